@@ -1,0 +1,76 @@
+#include "platform/desktop_file_open_host.h"
+#include "ui/app_context.h"
+#include "ui/app_window.h"
+#include "ui/self_test.h"
+#include "ui/stockmere_application.h"
+
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+Q_IMPORT_QML_PLUGIN(StockmerePlugin)
+
+int main(int argc, char** argv)
+{
+    const bool selfTest = std::any_of(argv + 1, argv + argc, [](const char* arg) {
+        return qstrcmp(arg, "--self-test") == 0;
+    });
+    if (selfTest && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // 1. The toolkit.
+    StockmereApplication app(argc, argv);
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    // 2. Console error hooks.
+    StockmereApplication::installErrorLogging();
+
+    // The self-test never touches the user's data.
+    QTemporaryDir selfTestDirectory;
+    const QString supportDirectory = selfTest
+        ? selfTestDirectory.path()
+        : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(supportDirectory);
+    AppContext context(supportDirectory);
+
+    // 3. Native channels: lifecycle, and files opened from the command line or a second launch.
+    DesktopFileOpenHost fileOpenHost(supportDirectory);
+    const std::optional<QString> launchFile = DesktopFileOpenHost::fileFromArguments(app.arguments());
+    if (!selfTest && fileOpenHost.forwardToRunningInstance(launchFile))
+        return 0;
+    if (!selfTest)
+        fileOpenHost.listen();
+    QObject::connect(&fileOpenHost, &DesktopFileOpenHost::fileOpened, &app,
+                     [&context](const QString& path) { context.fileOpenChannel.handleOpenFile(path); });
+    context.lifecycleChannel.initialize();
+    context.fileOpenChannel.initialize([&launchFile] { return launchFile; });
+    // Opened files wait as the pending file until the spreadsheet import page sets the listener.
+
+    // 4. Orientation rules of the screen.
+    context.deviceLayout.initOrientationStyle();
+
+    // 6–7. Shared state objects (the language starts as Chinese), restored from their files.
+    context.restore();
+
+    // 14. The root screen.
+    context.registerWithQml();
+    if (selfTest)
+        return runSelfTest(context);
+
+    QQmlApplicationEngine engine;
+    engine.load(AppContext::mainQmlUrl());
+    QQuickWindow* window = AppWindow::find(engine);
+    if (!window)
+        return 1;
+    // 5. The desktop window.
+    AppWindow::placeAndShow(window);
+    QObject::connect(&fileOpenHost, &DesktopFileOpenHost::activationRequested, window, [window] {
+        window->raise();
+        window->requestActivate();
+    });
+    return app.exec();
+}

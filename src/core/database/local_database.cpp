@@ -1,0 +1,319 @@
+#include "database/local_database.h"
+
+#include "database/schema.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <SQLiteCpp/Statement.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+Q_LOGGING_CATEGORY(lcDatabase, "stockmere.database")
+
+namespace {
+
+constexpr qint64 kMinimumDatabaseSize = 512; // the smallest page size SQLite writes
+
+void syncFile(QFile& file)
+{
+    file.flush();
+#ifdef Q_OS_UNIX
+    ::fsync(file.handle());
+#endif
+}
+
+void syncDirectory(const QString& directory)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(directory).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(directory);
+#endif
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+// Leftover journal, WAL or shared-memory files would be applied to whatever
+// file sits at the path next, so they go before a new file takes its place.
+void removeSideFiles(const QString& databasePath)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(databasePath + QLatin1String(suffix));
+}
+
+void copyFileDurably(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read downloaded database: " + in.errorString().toStdString());
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write database copy: " + out.errorString().toStdString());
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0)
+            throw std::runtime_error("cannot read downloaded database: " + in.errorString().toStdString());
+        if (read == 0)
+            break;
+        if (out.write(buffer.constData(), read) != read)
+            throw std::runtime_error("cannot write database copy: " + out.errorString().toStdString());
+    }
+    syncFile(out);
+    if (out.error() != QFileDevice::NoError)
+        throw std::runtime_error("cannot write database copy: " + out.errorString().toStdString());
+    out.close();
+}
+
+// Keeps the current file under a second name without copying its bytes where
+// the file system allows a hard link.
+bool keepAside(const QString& path, const QString& asidePath)
+{
+    QFile::remove(asidePath);
+    std::error_code error;
+    std::filesystem::create_hard_link(fsPath(path), fsPath(asidePath), error);
+    if (!error)
+        return true;
+    return QFile::copy(path, asidePath);
+}
+
+} // namespace
+
+LocalDatabase::LocalDatabase(QString supportDirectory)
+    : m_supportDirectory(std::move(supportDirectory))
+{
+}
+
+LocalDatabase::~LocalDatabase() = default;
+
+QString LocalDatabase::databasePath() const
+{
+    return m_supportDirectory + QLatin1Char('/') + kDatabaseFileName;
+}
+
+SQLite::Database& LocalDatabase::open()
+{
+    if (!m_connection)
+        m_connection = openConnection();
+    return *m_connection;
+}
+
+std::unique_ptr<SQLite::Database> LocalDatabase::openConnection()
+{
+    const QString path = _ensureDatabaseFile();
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+    _ensureSchema(*db, false);
+    return db;
+}
+
+QString LocalDatabase::_ensureDatabaseFile()
+{
+    QDir().mkpath(m_supportDirectory);
+    const QString path = databasePath();
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() < 1)
+        _createEmptyDatabase(path);
+    return path;
+}
+
+void LocalDatabase::_createEmptyDatabase(const QString& path)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("PRAGMA journal_mode=DELETE;");
+    _ensureSchema(db, true);
+}
+
+void LocalDatabase::_ensureSchema(SQLite::Database& db, bool throwOnError)
+{
+    try {
+        db.exec("BEGIN;");
+        for (const std::string& statement : schemaStatements())
+            db.exec(statement);
+        db.exec("COMMIT;");
+    } catch (const std::exception& error) {
+        qCWarning(lcDatabase) << "schema statements failed:" << error.what();
+        try {
+            db.exec("ROLLBACK;");
+        } catch (const std::exception&) {
+        }
+        if (throwOnError)
+            throw;
+    }
+}
+
+void LocalDatabase::markDirtyForUpload()
+{
+    QDir().mkpath(m_supportDirectory);
+    QSaveFile marker(m_supportDirectory + QLatin1Char('/') + kDirtyFileName);
+    if (marker.open(QIODevice::WriteOnly)) {
+        // Microseconds keep each marker distinct from the previous one.
+        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count();
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+        const QString stamp = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss."))
+            + QStringLiteral("%1").arg(micros % 1000000, 6, 10, QLatin1Char('0'));
+        marker.write(stamp.toUtf8());
+        if (!marker.commit())
+            qCWarning(lcDatabase) << "cannot write change marker:" << marker.errorString();
+    } else {
+        qCWarning(lcDatabase) << "cannot write change marker:" << marker.errorString();
+    }
+    if (m_onMarkedDirty)
+        m_onMarkedDirty();
+}
+
+bool LocalDatabase::isDirty() const
+{
+    return QFileInfo::exists(m_supportDirectory + QLatin1Char('/') + kDirtyFileName);
+}
+
+void LocalDatabase::clearDirty()
+{
+    QFile::remove(m_supportDirectory + QLatin1Char('/') + kDirtyFileName);
+}
+
+QStringList LocalDatabase::ensureArchivePaths()
+{
+    if (m_archivePaths)
+        return *m_archivePaths;
+    static const QRegularExpression pattern(QStringLiteral("^fmdb_archive_(\\d+)\\.db$"));
+    std::map<qulonglong, QString, std::greater<>> byNumber;
+    const QDir dir(m_supportDirectory);
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (!entry.isFile())
+            continue;
+        const auto match = pattern.match(entry.fileName());
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const qulonglong number = match.captured(1).toULongLong(&ok);
+        if (!ok)
+            continue;
+        byNumber[number] = entry.absoluteFilePath();
+    }
+    QStringList paths;
+    for (const auto& [number, path] : byNumber)
+        paths.append(path);
+    m_archivePaths = paths;
+    return paths;
+}
+
+bool LocalDatabase::isValidDatabaseFile(const QString& path, QString* reason)
+{
+    auto fail = [reason](const QString& why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read file"));
+    if (file.size() < kMinimumDatabaseSize)
+        return fail(QStringLiteral("file too small for a database"));
+    if (file.read(16) != QByteArray("SQLite format 3\0", 16))
+        return fail(QStringLiteral("not an SQLite database"));
+    file.close();
+    try {
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement check(db, "PRAGMA quick_check");
+        if (!check.executeStep() || check.getColumn(0).getString() != "ok")
+            return fail(QStringLiteral("database fails its integrity check"));
+    } catch (const std::exception& error) {
+        return fail(QString::fromUtf8(error.what()));
+    }
+    return true;
+}
+
+void LocalDatabase::replaceWithDownloadedDatabase(const QString& downloadedFile)
+{
+    QString reason;
+    if (!isValidDatabaseFile(downloadedFile, &reason))
+        throw std::runtime_error("downloaded database rejected: " + reason.toStdString());
+
+    QDir().mkpath(m_supportDirectory);
+    const QString target = databasePath();
+    const QString incoming = target + QStringLiteral(".incoming");
+    const QString previous = target + QStringLiteral(".previous");
+
+    m_connection.reset();
+
+    auto reopenCurrent = [this] {
+        try {
+            open();
+        } catch (const std::exception& error) {
+            qCWarning(lcDatabase) << "cannot reopen database:" << error.what();
+        }
+    };
+
+    try {
+        copyFileDurably(downloadedFile, incoming);
+    } catch (...) {
+        QFile::remove(incoming);
+        reopenCurrent();
+        throw;
+    }
+
+    const bool hadPrevious = QFileInfo::exists(target);
+    if (hadPrevious && !keepAside(target, previous)) {
+        QFile::remove(incoming);
+        reopenCurrent();
+        throw std::runtime_error("cannot keep the current database aside");
+    }
+
+    removeSideFiles(target);
+    std::error_code renameError;
+    std::filesystem::rename(fsPath(incoming), fsPath(target), renameError);
+    if (renameError) {
+        QFile::remove(incoming);
+        if (hadPrevious)
+            QFile::remove(previous);
+        reopenCurrent();
+        throw std::runtime_error("cannot install downloaded database: " + renameError.message());
+    }
+    syncDirectory(m_supportDirectory);
+
+    try {
+        auto db = openConnection();
+        SQLite::Statement probe(*db, "SELECT count(*) FROM sqlite_master");
+        probe.executeStep();
+        m_connection = std::move(db);
+    } catch (const std::exception& error) {
+        qCWarning(lcDatabase) << "downloaded database does not open, restoring previous:" << error.what();
+        m_connection.reset();
+        removeSideFiles(target);
+        if (hadPrevious) {
+            std::error_code restoreError;
+            std::filesystem::rename(fsPath(previous), fsPath(target), restoreError);
+            syncDirectory(m_supportDirectory);
+        } else {
+            QFile::remove(target);
+        }
+        reopenCurrent();
+        throw;
+    }
+    if (hadPrevious)
+        QFile::remove(previous);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <SQLiteCpp/Database.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Owns "FMDB.db" in the support directory: its creation, schema, the one
+// shared connection, the change marker "FMDB.dirty" and the archive list.
+class LocalDatabase {
+public:
+    static inline const QString kDatabaseFileName = QStringLiteral("FMDB.db");
+    static inline const QString kDirtyFileName = QStringLiteral("FMDB.dirty");
+
+    explicit LocalDatabase(QString supportDirectory);
+    ~LocalDatabase();
+    LocalDatabase(const LocalDatabase&) = delete;
+    LocalDatabase& operator=(const LocalDatabase&) = delete;
+
+    const QString& supportDirectory() const { return m_supportDirectory; }
+    QString databasePath() const;
+
+    // The shared connection; opens (and if needed creates) the file on first use.
+    SQLite::Database& open();
+    bool isOpen() const { return m_connection != nullptr; }
+
+    void markDirtyForUpload();
+    bool isDirty() const;
+    void clearDirty();
+    void setOnMarkedDirty(std::function<void()> callback) { m_onMarkedDirty = std::move(callback); }
+
+    // Archive databases, highest number first; cached until dropArchiveCache().
+    QStringList ensureArchivePaths();
+    void dropArchiveCache() { m_archivePaths.reset(); }
+
+    // Installs a downloaded database file in place of "FMDB.db". The file is
+    // checked first and the old database comes back if the new one fails to
+    // open, so the shop's data is never left half-copied. Throws on failure;
+    // the previous database then stays in use.
+    void replaceWithDownloadedDatabase(const QString& downloadedFile);
+
+    // Whether the file is an SQLite database that passes a quick integrity check.
+    static bool isValidDatabaseFile(const QString& path, QString* reason = nullptr);
+
+    // Creates the database file when missing or empty and returns its path.
+    QString _ensureDatabaseFile();
+    // Runs all schema statements in one transaction; on error rolls back and,
+    // when asked, rethrows the first error.
+    static void _ensureSchema(SQLite::Database& db, bool throwOnError = false);
+
+private:
+    void _createEmptyDatabase(const QString& path);
+    std::unique_ptr<SQLite::Database> openConnection();
+
+    QString m_supportDirectory;
+    std::unique_ptr<SQLite::Database> m_connection;
+    std::optional<QStringList> m_archivePaths;
+    std::function<void()> m_onMarkedDirty;
+};

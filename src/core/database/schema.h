@@ -1,0 +1,21 @@
+#pragma once
+
+#include "database/table_names.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SchemaColumn {
+    std::string_view name;
+    std::string_view type;
+};
+
+// Columns of a family after the "BG_bg_id" key, in order.
+const std::vector<SchemaColumn>& familyColumns(TableFamily family);
+
+// The CREATE TABLE statement of one table, in the exact text the database carries.
+std::string createTableStatement(TableFamily family, int warehouse);
+
+// All 250 statements: every family for warehouses 1…10.
+const std::vector<std::string>& schemaStatements();

@@ -1,0 +1,58 @@
+#include "storage/json_file_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcJsonStore, "stockmere.storage.json")
+
+JsonFileStore::JsonFileStore(QString directory, QString fileName)
+    : m_directory(std::move(directory)), m_fileName(std::move(fileName))
+{
+}
+
+QString JsonFileStore::path() const
+{
+    return m_directory + QLatin1Char('/') + m_fileName;
+}
+
+nlohmann::ordered_json JsonFileStore::load() const
+{
+    QFile file(path());
+    if (!file.open(QIODevice::ReadOnly))
+        return nlohmann::ordered_json::object();
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        return nlohmann::ordered_json::object();
+    auto parsed = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
+                                                /*allow_exceptions=*/false);
+    if (parsed.is_discarded() || !parsed.is_object()) {
+        qCWarning(lcJsonStore) << "ignoring unreadable" << m_fileName;
+        return nlohmann::ordered_json::object();
+    }
+    return parsed;
+}
+
+bool JsonFileStore::save(const nlohmann::ordered_json& map) const
+{
+    std::string text;
+    try {
+        text = map.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    } catch (const std::exception& error) {
+        qCWarning(lcJsonStore) << "cannot encode" << m_fileName << error.what();
+        return false;
+    }
+    QDir().mkpath(m_directory);
+    QSaveFile file(path());
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcJsonStore) << "cannot write" << m_fileName << file.errorString();
+        return false;
+    }
+    file.write(text.data(), qint64(text.size()));
+    if (!file.commit()) {
+        qCWarning(lcJsonStore) << "cannot write" << m_fileName << file.errorString();
+        return false;
+    }
+    return true;
+}

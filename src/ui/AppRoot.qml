@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls.Material
+import Stockmere
+import Stockmere.State
+
+// Everything inside the window: the phone gate around the navigator, and the
+// busy overlay and floating message above it.
+Item {
+    id: root
+
+    property alias navigator: navigator
+
+    Binding { target: DeviceLayout; property: "windowWidth"; value: root.width }
+    Binding { target: DeviceLayout; property: "windowHeight"; value: root.height }
+
+    readonly property var pages: ({
+        "/splash": splashPage,
+        "/login": loginPage
+    })
+
+    function pageFor(location) {
+        const page = pages[location]
+        if (!page)
+            console.warn("no page for location", location)
+        return page
+    }
+
+    Component { id: splashPage; SplashPage {} }
+    Component { id: loginPage; LoginPage {} }
+
+    MobileUnsupportedGate {
+        anchors.fill: parent
+
+        StackView {
+            id: navigator
+            anchors.fill: parent
+            // Pages change without a transition, in and out.
+            pushEnter: Transition {}
+            pushExit: Transition {}
+            popEnter: Transition {}
+            popExit: Transition {}
+            replaceEnter: Transition {}
+            replaceExit: Transition {}
+            initialItem: root.pageFor(AppRouter.location)
+        }
+    }
+
+    Connections {
+        target: AppRouter
+        function onReplaced(location, extra) {
+            const page = root.pageFor(location)
+            if (!page)
+                return
+            navigator.clear(StackView.Immediate)
+            navigator.push(page, { "routeExtra": extra }, StackView.Immediate)
+        }
+        function onPushed(location, extra) {
+            const page = root.pageFor(location)
+            if (page)
+                navigator.push(page, { "routeExtra": extra }, StackView.Immediate)
+        }
+        function onPopped() {
+            if (navigator.depth > 1)
+                navigator.pop(StackView.Immediate)
+        }
+    }
+
+    AppLoadingOverlay {
+        anchors.fill: parent
+    }
+
+    AppToastHost {
+        anchors.fill: parent
+    }
+}

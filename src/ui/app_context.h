@@ -1,0 +1,50 @@
+#pragma once
+
+#include "database/local_database.h"
+#include "layout/device_layout.h"
+#include "models/app_locale_model.h"
+#include "models/app_settings_model.h"
+#include "models/app_theme_model.h"
+#include "network/service_hosts.h"
+#include "platform/native_channels.h"
+#include "ui/app_loading.h"
+#include "ui/app_router.h"
+#include "ui/app_toast.h"
+#include "ui/system_browser.h"
+
+#include <QString>
+#include <memory>
+
+class QQmlEngine;
+
+// The process-wide objects, created once over one support directory and
+// handed to QML as singletons. main() drives the start-up order over them;
+// the screenshot tool and the self-test build the same set.
+class AppContext {
+public:
+    explicit AppContext(const QString& supportDirectory);
+    ~AppContext();
+
+    // Reads every preference file; each object keeps its defaults on a bad file.
+    void restore();
+    // Makes the objects reachable from QML (module "Stockmere.State"). Once per process.
+    void registerWithQml();
+    // The root QML file of the application.
+    static QUrl mainQmlUrl();
+
+    const QString supportDirectory;
+    ServiceHosts serviceHosts;
+    FileOpenChannel fileOpenChannel;
+    NativeLifecycleChannel lifecycleChannel;
+    SystemBrowserLauncher browserLauncher;
+    LocalDatabase database;
+
+    AppLocaleModel localeModel;
+    AppThemeModel themeModel;
+    AppSettingsModel settingsModel;
+    DeviceLayout deviceLayout;
+    AppRouter router;
+    AppToast toast;
+    AppLoading loading;
+    SystemBrowser systemBrowser;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace AppWindow {
+
+// The application's top-level window, once Main.qml is loaded.
+QQuickWindow* find(const QQmlApplicationEngine& engine);
+
+// Restores the window to 1280 × 820 on the screen under the mouse pointer,
+// centred in its free area, then shows and focuses it.
+void placeAndShow(QQuickWindow* window);
+
+} // namespace AppWindow
