@@ -62,6 +62,8 @@ int main(int argc, char** argv)
         return runSelfTest(context);
 
     QQmlApplicationEngine engine;
+
+    AppContext::configureEngine(engine);
     engine.load(AppContext::mainQmlUrl());
     QQuickWindow* window = AppWindow::find(engine);
     if (!window)

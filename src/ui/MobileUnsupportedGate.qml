@@ -18,6 +18,7 @@ Item {
     }
 
     Rectangle {
+        objectName: "phoneGate"
         anchors.fill: parent
         visible: root.gated
         color: AppTheme.pageBackground

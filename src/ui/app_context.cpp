@@ -44,3 +44,8 @@ QUrl AppContext::mainQmlUrl()
 {
     return QUrl(QStringLiteral("qrc:/Stockmere/Main.qml"));
 }
+
+void AppContext::configureEngine(QQmlEngine& engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/"));
+}

@@ -31,6 +31,8 @@ public:
     void registerWithQml();
     // The root QML file of the application.
     static QUrl mainQmlUrl();
+    // Lets `import Stockmere` find the module inside the application's resources.
+    static void configureEngine(QQmlEngine& engine);
 
     const QString supportDirectory;
     ServiceHosts serviceHosts;

@@ -17,6 +17,7 @@ int runSelfTest(AppContext& context)
     QTextStream out(stdout);
     QStringList errors;
     QQmlApplicationEngine engine;
+    AppContext::configureEngine(engine);
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [&errors](const QList<QQmlError>& warnings) {
         for (const QQmlError& warning : warnings)
             errors << warning.toString();

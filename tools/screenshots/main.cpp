@@ -53,6 +53,8 @@ int main(int argc, char** argv)
     context.registerWithQml();
 
     QQmlApplicationEngine engine;
+
+    AppContext::configureEngine(engine);
     engine.load(AppContext::mainQmlUrl());
     QQuickWindow* window = AppWindow::find(engine);
     if (!window)

@@ -9,7 +9,8 @@ AppLocaleModel::AppLocaleModel(QLocale locale, QObject* parent)
 
 QString AppLocaleModel::localeName() const
 {
-    return m_locale.bcp47Name();
+    // "zh-CN", "en-US": language and territory always spelled out.
+    return m_locale.name().replace(QLatin1Char('_'), QLatin1Char('-'));
 }
 
 bool AppLocaleModel::isZh() const

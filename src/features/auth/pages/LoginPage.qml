@@ -126,6 +126,7 @@ Rectangle {
                     anchors.margins: 32
                     spacing: 8
                     Text {
+                        objectName: "loginTitle"
                         text: AppStrings.text("登录货栈通", "Sign In")
                         color: AppTheme.text
                         font.pixelSize: 26

@@ -1,0 +1,335 @@
+#include "database/local_database.h"
+#include "database/schema.h"
+#include "database/table_names.h"
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <SQLiteCpp/Statement.h>
+
+using TestSupport::readAll;
+using TestSupport::writeAll;
+
+namespace {
+
+QStringList userTables(SQLite::Database& db)
+{
+    QStringList names;
+    SQLite::Statement query(db, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                "AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (query.executeStep())
+        names << QString::fromStdString(query.getColumn(0).getString());
+    return names;
+}
+
+int count(SQLite::Database& db, const std::string& sql)
+{
+    SQLite::Statement query(db, sql);
+    query.executeStep();
+    return query.getColumn(0).getInt();
+}
+
+// A database as an older phone edition leaves it: warehouse 1's goods only, with a row.
+void writePhoneEditionDatabase(const QString& path, const char* goodsName)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(createTableStatement(TableFamily::storage, 1));
+    SQLite::Statement insert(db, "INSERT INTO storage_1 (BG_goodsKind, BG_goodsName, BG_goodsCount) VALUES (?, ?, ?)");
+    insert.bind(1, "饮料");
+    insert.bind(2, goodsName);
+    insert.bind(3, "12");
+    insert.exec();
+}
+
+} // namespace
+
+class TestLocalDatabase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tableNameRefusesWarehousesOutsideOneToTen_data();
+    void tableNameRefusesWarehousesOutsideOneToTen();
+    void missingOrEmptyFileIsCreatedWithWholeSchema_data();
+    void missingOrEmptyFileIsCreatedWithWholeSchema();
+    void schemaTextMatchesTheStoredForm();
+    void independentReaderSeesAHealthyDatabase();
+    void partialDatabaseGainsMissingTablesAndKeepsRows();
+    void failingSchemaStatementRollsBackEverything();
+    void openReturnsTheSameConnection();
+    void changeMarker();
+    void archiveScanOrdersByNumberAndIgnoresOthers();
+    void replaceInstallsDownloadedDatabaseWithMissingTables();
+    void replaceRefusesBadFilesAndKeepsCurrentData_data();
+    void replaceRefusesBadFilesAndKeepsCurrentData();
+    void replaceRemovesStaleJournalBeforeInstalling();
+};
+
+void TestLocalDatabase::tableNameRefusesWarehousesOutsideOneToTen_data()
+{
+    QTest::addColumn<int>("warehouse");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first") << 1 << "storage_1";
+    QTest::newRow("last") << 10 << "storage_10";
+    QTest::newRow("zero") << 0 << "";
+    QTest::newRow("eleven") << 11 << "";
+    QTest::newRow("negative") << -3 << "";
+}
+
+void TestLocalDatabase::tableNameRefusesWarehousesOutsideOneToTen()
+{
+    QFETCH(int, warehouse);
+    QFETCH(QString, expected);
+    if (expected.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(InvalidWarehouseError, tableName(TableFamily::storage, warehouse));
+    } else {
+        QCOMPARE(QString::fromStdString(tableName(TableFamily::storage, warehouse)), expected);
+    }
+}
+
+void TestLocalDatabase::missingOrEmptyFileIsCreatedWithWholeSchema_data()
+{
+    QTest::addColumn<bool>("emptyFileFirst");
+    QTest::newRow("missing") << false;
+    QTest::newRow("zero length") << true;
+}
+
+void TestLocalDatabase::missingOrEmptyFileIsCreatedWithWholeSchema()
+{
+    QFETCH(bool, emptyFileFirst);
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    if (emptyFileFirst)
+        QVERIFY(writeAll(database.databasePath(), {}));
+
+    SQLite::Database& db = database.open();
+    const QStringList tables = userTables(db);
+    QCOMPARE(tables.size(), 250);
+    for (TableFamily family : allTableFamilies()) {
+        for (int n = 1; n <= 10; ++n)
+            QVERIFY(tables.contains(QString::fromStdString(tableName(family, n))));
+    }
+    SQLite::Statement mode(db, "PRAGMA journal_mode");
+    QVERIFY(mode.executeStep());
+    QCOMPARE(QString::fromStdString(mode.getColumn(0).getString()), QStringLiteral("delete"));
+    QCOMPARE(count(db, "SELECT count(*) FROM sqlite_master WHERE type IN ('index', 'view', 'trigger')"), 0);
+    QVERIFY(!database.isDirty());
+}
+
+void TestLocalDatabase::schemaTextMatchesTheStoredForm()
+{
+    // The fixture holds warehouse 1 of every family in the exact text form, in statement order.
+    const QString fixture = QString::fromUtf8(readAll(QStringLiteral(STOCKMERE_FIXTURES_DIR "/schema_warehouse_1.sql")));
+    const QStringList expected = fixture.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
+    QCOMPARE(expected.size(), 25);
+    const auto& statements = schemaStatements();
+    QCOMPARE(statements.size(), size_t(250));
+
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database& db = database.open();
+    for (int f = 0; f < kTableFamilyCount; ++f) {
+        const TableFamily family = allTableFamilies()[f];
+        QCOMPARE(QString::fromStdString(createTableStatement(family, 1)), expected[f]);
+        for (int n = 1; n <= 10; ++n) {
+            const QString table = QString::fromStdString(tableName(family, n));
+            QString statement = expected[f];
+            statement.replace(QStringLiteral("\"%1_1\"").arg(familyName(family).data()),
+                              QStringLiteral("\"%1\"").arg(table));
+            QVERIFY(std::find(statements.begin(), statements.end(), statement.toStdString()) != statements.end());
+            // SQLite keeps the statement as written, less the IF NOT EXISTS clause.
+            SQLite::Statement query(db, "SELECT sql FROM sqlite_master WHERE name = ?");
+            query.bind(1, table.toStdString());
+            QVERIFY2(query.executeStep(), qPrintable(table));
+            statement.replace(QStringLiteral("CREATE TABLE IF NOT EXISTS"), QStringLiteral("CREATE TABLE"));
+            QCOMPARE(QString::fromStdString(query.getColumn(0).getString()), statement);
+        }
+    }
+}
+
+void TestLocalDatabase::independentReaderSeesAHealthyDatabase()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    database.open();
+    const QString integrity = TestSupport::sqlite3(database.databasePath(), QStringLiteral("PRAGMA integrity_check;\n"));
+    QCOMPARE(integrity.trimmed(), QStringLiteral("ok"));
+    const QString schema = TestSupport::sqlite3(database.databasePath(), QStringLiteral(".schema goodsUnit_7\n"));
+    QCOMPARE(schema.trimmed(), QString::fromStdString(createTableStatement(TableFamily::goodsUnit, 7)) + ';');
+    const QString tables = TestSupport::sqlite3(
+        database.databasePath(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%';\n"));
+    QCOMPARE(tables.trimmed(), QStringLiteral("250"));
+}
+
+void TestLocalDatabase::partialDatabaseGainsMissingTablesAndKeepsRows()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    writePhoneEditionDatabase(database.databasePath(), "可乐");
+
+    SQLite::Database& db = database.open();
+    QCOMPARE(userTables(db).size(), 250);
+    SQLite::Statement row(db, "SELECT BG_goodsName, BG_goodsCount FROM storage_1");
+    QVERIFY(row.executeStep());
+    QCOMPARE(QString::fromStdString(row.getColumn(0).getString()), QStringLiteral("可乐"));
+    QCOMPARE(QString::fromStdString(row.getColumn(1).getString()), QStringLiteral("12"));
+    QVERIFY(!row.executeStep());
+}
+
+void TestLocalDatabase::failingSchemaStatementRollsBackEverything()
+{
+    // An index holding a table's name makes that one CREATE TABLE fail half-way through.
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    {
+        SQLite::Database db(database.databasePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE keep (v text)");
+        db.exec("INSERT INTO keep VALUES ('row')");
+        db.exec("CREATE INDEX storage_5 ON keep (v)");
+        QVERIFY_THROWS_EXCEPTION(SQLite::Exception, LocalDatabase::_ensureSchema(db, true));
+        QCOMPARE(userTables(db), QStringList{QStringLiteral("keep")});
+    }
+    // Opening ignores the error and uses the tables the file has.
+    SQLite::Database& db = database.open();
+    QCOMPARE(userTables(db), QStringList{QStringLiteral("keep")});
+    QCOMPARE(count(db, "SELECT count(*) FROM keep"), 1);
+}
+
+void TestLocalDatabase::openReturnsTheSameConnection()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database* first = &database.open();
+    QCOMPARE(&database.open(), first);
+}
+
+void TestLocalDatabase::changeMarker()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    int calls = 0;
+    database.setOnMarkedDirty([&calls] { ++calls; });
+    QVERIFY(!database.isDirty());
+    database.clearDirty(); // nothing to clear is no failure
+
+    database.markDirtyForUpload();
+    QVERIFY(database.isDirty());
+    QCOMPARE(calls, 1);
+    const QString content = QString::fromUtf8(readAll(dir.filePath(QStringLiteral("FMDB.dirty"))));
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{6}$")).match(content).hasMatch(),
+             qPrintable(content));
+    QVERIFY(QDateTime::fromString(content.left(19), Qt::ISODate).isValid());
+
+    database.markDirtyForUpload();
+    QCOMPARE(calls, 2);
+    database.clearDirty();
+    QVERIFY(!database.isDirty());
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("FMDB.dirty"))));
+}
+
+void TestLocalDatabase::archiveScanOrdersByNumberAndIgnoresOthers()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"fmdb_archive_3.db", "fmdb_archive_12.db", "fmdb_archive_x.db",
+                             "fmdb_archive_4.db.part", "xfmdb_archive_5.db"})
+        QVERIFY(writeAll(dir.filePath(QString::fromLatin1(name)), "x"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("fmdb_archive_7.db")));
+
+    LocalDatabase database(dir.path());
+    const QStringList expected{dir.filePath(QStringLiteral("fmdb_archive_12.db")),
+                               dir.filePath(QStringLiteral("fmdb_archive_3.db"))};
+    QCOMPARE(database.ensureArchivePaths(), expected);
+
+    // The list is kept until dropped, then scanned again.
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("fmdb_archive_20.db")), "x"));
+    QCOMPARE(database.ensureArchivePaths(), expected);
+    database.dropArchiveCache();
+    QCOMPARE(database.ensureArchivePaths().first(), dir.filePath(QStringLiteral("fmdb_archive_20.db")));
+}
+
+void TestLocalDatabase::replaceInstallsDownloadedDatabaseWithMissingTables()
+{
+    QTemporaryDir dir;
+    QTemporaryDir downloads;
+    LocalDatabase database(dir.path());
+    database.open().exec("INSERT INTO storage_1 (BG_goodsName) VALUES ('local')");
+    database.markDirtyForUpload();
+
+    const QString downloaded = downloads.filePath(QStringLiteral("FMDB.db"));
+    writePhoneEditionDatabase(downloaded, "server");
+    database.replaceWithDownloadedDatabase(downloaded);
+
+    SQLite::Database& db = database.open();
+    QCOMPARE(userTables(db).size(), 250);
+    SQLite::Statement names(db, "SELECT BG_goodsName FROM storage_1");
+    QVERIFY(names.executeStep());
+    QCOMPARE(QString::fromStdString(names.getColumn(0).getString()), QStringLiteral("server"));
+    QVERIFY(!names.executeStep());
+    QVERIFY(database.isDirty()); // the marker is the sync's business
+    // No temporary or kept-aside copies remain.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             (QStringList{QStringLiteral("FMDB.db"), QStringLiteral("FMDB.dirty")}));
+}
+
+void TestLocalDatabase::replaceRefusesBadFilesAndKeepsCurrentData_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("truncateTo");
+    QTest::newRow("511 bytes") << QByteArray(511, 'x') << -1;
+    QTest::newRow("text file") << QByteArray(4096, 'a') << -1;
+    QTest::newRow("header only") << QByteArray("SQLite format 3\0", 16) + QByteArray(2048, '\0') << -1;
+    QTest::newRow("truncated database") << QByteArray() << 8192;
+}
+
+void TestLocalDatabase::replaceRefusesBadFilesAndKeepsCurrentData()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, truncateTo);
+    QTemporaryDir dir;
+    QTemporaryDir downloads;
+    LocalDatabase database(dir.path());
+    database.open().exec("INSERT INTO storage_1 (BG_goodsName) VALUES ('local')");
+
+    const QString downloaded = downloads.filePath(QStringLiteral("FMDB.db"));
+    if (truncateTo > 0) {
+        // A real database cut off mid-download.
+        LocalDatabase other(downloads.path());
+        SQLite::Database& db = other.open();
+        db.exec("BEGIN");
+        for (int i = 0; i < 400; ++i)
+            db.exec("INSERT INTO exwarehouse_1 (BG_goodsName, BG_goodsMark) VALUES ('x', hex(randomblob(64)))");
+        db.exec("COMMIT");
+        content = readAll(downloaded).left(truncateTo);
+        QVERIFY(readAll(downloaded).size() > truncateTo);
+    }
+    QVERIFY(writeAll(downloaded, content));
+
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, database.replaceWithDownloadedDatabase(downloaded));
+    QCOMPARE(count(database.open(), "SELECT count(*) FROM storage_1 WHERE BG_goodsName = 'local'"), 1);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("FMDB.db")});
+}
+
+void TestLocalDatabase::replaceRemovesStaleJournalBeforeInstalling()
+{
+    QTemporaryDir dir;
+    QTemporaryDir downloads;
+    LocalDatabase database(dir.path());
+    database.open();
+    // A leftover journal from a crash would be replayed into whatever file follows.
+    QVERIFY(writeAll(database.databasePath() + QStringLiteral("-journal"), QByteArray(1024, '\x7f')));
+
+    const QString downloaded = downloads.filePath(QStringLiteral("FMDB.db"));
+    writePhoneEditionDatabase(downloaded, "server");
+    database.replaceWithDownloadedDatabase(downloaded);
+
+    QVERIFY(!QFileInfo::exists(database.databasePath() + QStringLiteral("-journal")));
+    QCOMPARE(count(database.open(), "SELECT count(*) FROM storage_1"), 1);
+    QCOMPARE(TestSupport::sqlite3(database.databasePath(), QStringLiteral("PRAGMA integrity_check;\n")).trimmed(),
+             QStringLiteral("ok"));
+}
+
+QTEST_GUILESS_MAIN(TestLocalDatabase)
+#include "tst_local_database.moc"

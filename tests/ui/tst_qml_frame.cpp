@@ -1,0 +1,142 @@
+#include "ui/app_context.h"
+#include "ui/app_window.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(StockmerePlugin)
+
+// The application's QML frame, loaded as the application loads it.
+class TestQmlFrame : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowHasItsDesktopGeometry();
+    void splashMovesOnToLoginWhenSignedOut();
+    void languageChangeUpdatesTextsAtOnce();
+    void phoneGateReplacesPagesOnPhonesOnly();
+    void priceFieldAppliesTheInputRules_data();
+    void priceFieldAppliesTheInputRules();
+
+private:
+    QQuickItem* find(const char* objectName) const { return findIn(m_window->contentItem(), QLatin1String(objectName)); }
+    static QQuickItem* findIn(QQuickItem* item, QLatin1String objectName)
+    {
+        if (item->objectName() == objectName)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findIn(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir m_support;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow* m_window = nullptr;
+};
+
+void TestQmlFrame::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_context = std::make_unique<AppContext>(m_support.path());
+    m_context->restore();
+    m_context->registerWithQml();
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    AppContext::configureEngine(*m_engine);
+    m_engine->load(AppContext::mainQmlUrl());
+    m_window = AppWindow::find(*m_engine);
+    QVERIFY(m_window);
+    AppWindow::placeAndShow(m_window);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestQmlFrame::cleanupTestCase()
+{
+    m_engine.reset();
+}
+
+void TestQmlFrame::windowHasItsDesktopGeometry()
+{
+    QCOMPARE(m_window->title(), QStringLiteral("零售货栈通"));
+    QCOMPARE(m_window->size(), QSize(1280, 820));
+    QCOMPARE(m_window->minimumSize(), QSize(1100, 720));
+    QVERIFY(m_context->toast.hostReady());
+    QVERIFY(m_context->loading.hostReady());
+}
+
+void TestQmlFrame::splashMovesOnToLoginWhenSignedOut()
+{
+    QCOMPARE(m_context->router.location(), QStringLiteral("/splash"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_context->router.location(), QStringLiteral("/login"), 5000);
+    QTRY_VERIFY(find("loginTitle"));
+    // Navigating by hand while signed out lands on the login page again.
+    m_context->router.go(QStringLiteral("/cashier"));
+    QCOMPARE(m_context->router.location(), QStringLiteral("/login"));
+}
+
+void TestQmlFrame::languageChangeUpdatesTextsAtOnce()
+{
+    QTRY_VERIFY(find("loginTitle"));
+    QQuickItem* title = find("loginTitle");
+    QCOMPARE(title->property("text").toString(), QStringLiteral("登录货栈通"));
+    m_context->localeModel.toggleLocale();
+    QCOMPARE(title->property("text").toString(), QStringLiteral("Sign In"));
+    m_context->localeModel.toggleLocale();
+    QCOMPARE(title->property("text").toString(), QStringLiteral("登录货栈通"));
+}
+
+void TestQmlFrame::phoneGateReplacesPagesOnPhonesOnly()
+{
+    const QString platform = m_context->deviceLayout.platform();
+    const qreal shortest = m_context->deviceLayout.screenShortestSide();
+    QQuickItem* gate = find("phoneGate");
+    QVERIFY(gate);
+    QVERIFY(!gate->isVisible());
+
+    m_context->deviceLayout.setDevice(QStringLiteral("android"), 599);
+    QVERIFY(gate->isVisible());
+    m_context->deviceLayout.setDevice(QStringLiteral("android"), 600);
+    QVERIFY(!gate->isVisible());
+    m_context->deviceLayout.setDevice(platform, shortest);
+}
+
+void TestQmlFrame::priceFieldAppliesTheInputRules_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("007.5") << "007.5" << "7.5";
+    QTest::newRow("000") << "000" << "0";
+    QTest::newRow("00.5") << "00.5" << "0.5";
+    QTest::newRow(".5") << ".5" << ".5";
+    QTest::newRow("letters") << "1a2b" << "12";
+}
+
+void TestQmlFrame::priceFieldAppliesTheInputRules()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QQmlComponent component(m_engine.get());
+    component.setData("import Stockmere\nPriceTextField { width: 200 }", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto* field = qobject_cast<QQuickItem*>(object.get());
+    field->setParentItem(m_window->contentItem());
+    field->forceActiveFocus();
+    QVERIFY(field->hasActiveFocus());
+    for (const QChar c : typed)
+        QTest::keyClick(m_window, c.toLatin1());
+    QCOMPARE(field->property("text").toString(), shown);
+}
+
+QTEST_MAIN(TestQmlFrame)
+#include "tst_qml_frame.moc"
