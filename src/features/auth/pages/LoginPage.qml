@@ -86,14 +86,11 @@ Rectangle {
                             { icon: "insights", zh: "统计分析", en: "Analytics" },
                             { icon: "groups", zh: "团队协作", en: "Team" }
                         ]
-                        Rectangle {
+                        AppCard {
                             required property var modelData
                             width: badge.implicitWidth + 24
                             height: 36
                             radius: 18
-                            color: AppTheme.card
-                            border.width: AppTheme.cardBorderWidth
-                            border.color: AppTheme.cardBorder
                             Row {
                                 id: badge
                                 anchors.centerIn: parent
@@ -111,14 +108,11 @@ Rectangle {
                 }
             }
 
-            Rectangle {
+            AppCard {
                 id: card
                 Layout.preferredWidth: 440
                 Layout.preferredHeight: form.implicitHeight + 64
                 radius: 16
-                color: AppTheme.card
-                border.width: AppTheme.cardBorderWidth
-                border.color: AppTheme.cardBorder
 
                 ColumnLayout {
                     id: form
