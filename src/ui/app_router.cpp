@@ -112,6 +112,7 @@ void AppRouter::setSignedIn(bool signedIn)
 
 void AppRouter::notifyNavigated()
 {
+    qCInfo(lcRouter) << "at" << location() << "depth" << depth();
     if (m_onNavigate)
         m_onNavigate();
 }
