@@ -1,5 +1,7 @@
 #include "database/bgfmdb_codec.h"
 
+#include "utils/number_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -151,72 +153,13 @@ void appendString(std::string& out, std::string_view s)
     out += '"';
 }
 
-// Shortest round-trip digits in the JavaScript number layout, plus ".0":
-// fixed notation for decimal exponents -6..20 (integral values keep ".0"),
-// exponent notation otherwise ("1e+21", "1.5e-7").
 void appendDouble(std::string& out, double value)
 {
-    if (!std::isfinite(value)) {
-        // JSON has no spelling for these; null is what a reader can still load.
+    // JSON has no spelling for NaN or infinity; null is what a reader can still load.
+    if (!std::isfinite(value))
         out += "null";
-        return;
-    }
-    if (value == 0.0) {
-        out += std::signbit(value) ? "-0.0" : "0.0";
-        return;
-    }
-
-    char buffer[64];
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value,
-                                      std::chars_format::scientific);
-    const std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
-
-    // sci looks like "-1.2345e+20" or "5e-07".
-    const std::size_t ePos = sci.find('e');
-    std::string_view mantissa = sci.substr(0, ePos);
-    std::string_view exponentText = sci.substr(ePos + 1);
-    const bool negative = mantissa.front() == '-';
-    if (negative)
-        mantissa.remove_prefix(1);
-    if (exponentText.front() == '+')
-        exponentText.remove_prefix(1);
-    int exponent = 0;
-    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-
-    std::string digits;
-    for (const char c : mantissa) {
-        if (c != '.')
-            digits += c;
-    }
-    const int digitCount = static_cast<int>(digits.size());
-
-    if (negative)
-        out += '-';
-    if (exponent > -7 && exponent < 21) {
-        const int integerDigits = exponent + 1;
-        if (integerDigits <= 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-integerDigits), '0');
-            out += digits;
-        } else if (digitCount <= integerDigits) {
-            out += digits;
-            out.append(static_cast<std::size_t>(integerDigits - digitCount), '0');
-            out += ".0";
-        } else {
-            out.append(digits, 0, static_cast<std::size_t>(integerDigits));
-            out += '.';
-            out.append(digits, static_cast<std::size_t>(integerDigits));
-        }
-        return;
-    }
-
-    out += digits.front();
-    if (digitCount > 1) {
-        out += '.';
-        out.append(digits, 1);
-    }
-    out += exponent > 0 ? "e+" : "e-";
-    out += std::to_string(exponent > 0 ? exponent : -exponent);
+    else
+        NumberText::appendDoubleText(out, value);
 }
 
 // indent < 0 writes the compact form.
@@ -673,6 +616,11 @@ std::string_view trimmed(std::string_view text)
 }
 
 } // namespace
+
+bool BgfmdbCodec::parse(std::string_view text, ordered_json& out)
+{
+    return parseJson(text, out);
+}
 
 std::string BgfmdbCodec::encodeIndented(const ordered_json& value)
 {

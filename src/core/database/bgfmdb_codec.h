@@ -29,6 +29,9 @@ public:
     // throws: malformed input of any kind gives an empty list, never a partial one.
     static std::vector<ModelRecord> decodeModelArray(std::string_view text);
 
+    // Parses one JSON text with the same reader as decodeModelArray; false on any error.
+    static bool parse(std::string_view text, nlohmann::ordered_json& out);
+
     // JSON text, two spaces per level.
     static std::string encodeIndented(const nlohmann::ordered_json& value);
     // JSON text without any white space.

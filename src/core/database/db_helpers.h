@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <string>
+#include <string_view>
+
+namespace Db {
+
+// Whether a table of that name exists (older files may lack some families).
+bool tableExists(SQLite::Database& db, const std::string& table);
+// Whether the table lists the column; `table` must come from tableName().
+bool hasColumn(SQLite::Database& db, const std::string& table, std::string_view column);
+
+// Index of a result column by name, or -1 when the statement has none.
+int columnIndex(const SQLite::Statement& statement, std::string_view name);
+
+// Text of a column ("" for null or a missing column).
+QString text(const SQLite::Statement& statement, int index);
+// Whether the column is missing or null.
+bool isNull(const SQLite::Statement& statement, int index);
+// Raw UTF-8 of a column, nullptr for null or a missing column.
+const char* rawText(const SQLite::Statement& statement, int index);
+
+// All-or-nothing scope over the shared connection: a savepoint, so it nests
+// inside a transaction that is already open. Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(SQLite::Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    SQLite::Database& m_db;
+    std::string m_name;
+    bool m_done = false;
+};
+
+} // namespace Db

@@ -1,0 +1,227 @@
+#include "utils/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace NumberText {
+
+namespace {
+
+// Shortest round-trip digits and the position of the decimal point in them:
+// value = digits × 10^(pointPosition − digits.size()).
+struct ShortestDigits {
+    bool negative = false;
+    std::string digits;
+    int pointPosition = 0;
+};
+
+ShortestDigits shortestDigits(double value)
+{
+    ShortestDigits result;
+    char buffer[64];
+    const auto end = std::to_chars(std::begin(buffer), std::end(buffer), value,
+                                   std::chars_format::scientific).ptr;
+    std::string_view sci(buffer, std::size_t(end - buffer));
+    if (sci.front() == '-') {
+        result.negative = true;
+        sci.remove_prefix(1);
+    }
+    const std::size_t ePos = sci.find('e');
+    for (const char c : sci.substr(0, ePos)) {
+        if (c != '.')
+            result.digits += c;
+    }
+    std::string_view exponentText = sci.substr(ePos + 1);
+    if (exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+    result.pointPosition = exponent + 1;
+    return result;
+}
+
+bool isIntegral(double value)
+{
+    return std::isfinite(value) && value == std::trunc(value);
+}
+
+QString integerText(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0"); // also for -0
+    if (std::fabs(value) < 9.2e18)
+        return QString::number(static_cast<long long>(value));
+    return QString::fromStdString(doubleText(value));
+}
+
+// Digits of |value| rounded half away from zero at `decimals` places, as
+// integer digits and fraction digits (exactly `decimals` of them).
+void roundedParts(double value, int decimals, bool& negative, std::string& integer, std::string& fraction)
+{
+    const ShortestDigits d = shortestDigits(value);
+    negative = d.negative;
+    // Lay the digits out as a fixed-point text with `decimals + 1` fraction digits.
+    std::string whole;
+    std::string frac;
+    if (d.pointPosition <= 0) {
+        whole = "0";
+        frac = std::string(std::size_t(-d.pointPosition), '0') + d.digits;
+    } else if (std::size_t(d.pointPosition) >= d.digits.size()) {
+        whole = d.digits + std::string(std::size_t(d.pointPosition) - d.digits.size(), '0');
+    } else {
+        whole = d.digits.substr(0, std::size_t(d.pointPosition));
+        frac = d.digits.substr(std::size_t(d.pointPosition));
+    }
+    const bool roundUp = frac.size() > std::size_t(decimals) && frac[std::size_t(decimals)] >= '5';
+    frac.resize(std::size_t(decimals), '0');
+    std::string all = whole + frac;
+    if (roundUp) {
+        int i = int(all.size()) - 1;
+        while (i >= 0 && all[std::size_t(i)] == '9') {
+            all[std::size_t(i)] = '0';
+            --i;
+        }
+        if (i < 0)
+            all.insert(all.begin(), '1');
+        else
+            ++all[std::size_t(i)];
+    }
+    integer = all.substr(0, all.size() - std::size_t(decimals));
+    fraction = all.substr(all.size() - std::size_t(decimals));
+    const std::size_t firstNonZero = integer.find_first_not_of('0');
+    integer = firstNonZero == std::string::npos ? "0" : integer.substr(firstNonZero);
+}
+
+} // namespace
+
+void appendDoubleText(std::string& out, double value)
+{
+    if (!std::isfinite(value)) {
+        out += std::isnan(value) ? "NaN" : (value > 0 ? "Infinity" : "-Infinity");
+        return;
+    }
+    if (value == 0.0) {
+        out += std::signbit(value) ? "-0.0" : "0.0";
+        return;
+    }
+    const ShortestDigits d = shortestDigits(value);
+    const int digitCount = int(d.digits.size());
+    const int exponent = d.pointPosition - 1;
+    if (d.negative)
+        out += '-';
+    if (exponent > -7 && exponent < 21) {
+        if (d.pointPosition <= 0) {
+            out += "0.";
+            out.append(std::size_t(-d.pointPosition), '0');
+            out += d.digits;
+        } else if (digitCount <= d.pointPosition) {
+            out += d.digits;
+            out.append(std::size_t(d.pointPosition - digitCount), '0');
+            out += ".0";
+        } else {
+            out.append(d.digits, 0, std::size_t(d.pointPosition));
+            out += '.';
+            out.append(d.digits, std::size_t(d.pointPosition));
+        }
+        return;
+    }
+    out += d.digits.front();
+    if (digitCount > 1) {
+        out += '.';
+        out.append(d.digits, 1);
+    }
+    out += exponent > 0 ? "e+" : "e-";
+    out += std::to_string(exponent > 0 ? exponent : -exponent);
+}
+
+std::string doubleText(double value)
+{
+    std::string out;
+    appendDoubleText(out, value);
+    return out;
+}
+
+QString plainNumber(double value)
+{
+    if (isIntegral(value))
+        return integerText(value);
+    return QString::fromStdString(doubleText(value));
+}
+
+QString fixedText(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString::fromStdString(doubleText(value));
+    bool negative = false;
+    std::string integer;
+    std::string fraction;
+    roundedParts(value, decimals, negative, integer, fraction);
+    const bool zero = integer == "0" && fraction.find_first_not_of('0') == std::string::npos;
+    std::string text = (negative && !zero) ? "-" : "";
+    text += integer;
+    if (decimals > 0) {
+        text += '.';
+        text += fraction;
+    }
+    return QString::fromStdString(text);
+}
+
+double roundDecimals(double value, int decimals)
+{
+    if (!std::isfinite(value) || isIntegral(value))
+        return value;
+    const QByteArray text = fixedText(value, decimals).toLatin1();
+    return std::strtod(text.constData(), nullptr);
+}
+
+QString formattedNumber(double value)
+{
+    if (isIntegral(value))
+        return integerText(value);
+    return fixedText(value, 2);
+}
+
+QString formattedQuantity(double value)
+{
+    if (isIntegral(value))
+        return integerText(value);
+    const QString three = fixedText(value, 3);
+    if (!three.endsWith(QLatin1Char('0')))
+        return three;
+    return fixedText(value, 2);
+}
+
+QString averageCostText(double value)
+{
+    return fixedText(value, 3);
+}
+
+double parseStoredDouble(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        ++text;
+    if (!*text)
+        return 0;
+    const char* end = text + std::strlen(text);
+    while (end > text && (end[-1] == ' ' || (end[-1] >= '\t' && end[-1] <= '\r')))
+        --end;
+    double value = 0;
+    const char* begin = text;
+    if (*begin == '+') // accepted by the other editions' readers, not by from_chars
+        ++begin;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
+        return 0;
+    return value;
+}
+
+double parseStoredDouble(const QString& text)
+{
+    return parseStoredDouble(text.toUtf8().constData());
+}
+
+} // namespace NumberText

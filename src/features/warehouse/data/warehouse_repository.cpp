@@ -1,0 +1,1297 @@
+#include "features/warehouse/data/warehouse_repository.h"
+
+#include "database/db_helpers.h"
+#include "database/local_database.h"
+#include "database/table_names.h"
+#include "features/warehouse/data/spec_params.h"
+#include "utils/number_text.h"
+#include "utils/smr_time.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+#include <algorithm>
+#include <cmath>
+
+using NumberText::formattedNumber;
+using NumberText::formattedQuantity;
+using NumberText::plainNumber;
+using NumberText::roundMoney;
+using NumberText::roundQuantity;
+
+namespace {
+
+const QString kSerialSeparator = QStringLiteral("¥");
+
+std::string table(TableFamily family, int warehouseId)
+{
+    return tableName(family, warehouseId);
+}
+
+void bindText(SQLite::Statement& statement, int index, const QString& value)
+{
+    statement.bind(index, value.toStdString());
+}
+
+double parse(const char* text)
+{
+    return NumberText::parseStoredDouble(text);
+}
+
+double parse(const QString& text)
+{
+    return NumberText::parseStoredDouble(text);
+}
+
+QString column(const SQLite::Statement& statement, const char* name)
+{
+    return Db::text(statement, Db::columnIndex(statement, name));
+}
+
+const char* raw(const SQLite::Statement& statement, const char* name)
+{
+    return Db::rawText(statement, Db::columnIndex(statement, name));
+}
+
+bool isYes(const QString& value)
+{
+    return value == QLatin1String("yes") || value == QLatin1String("1");
+}
+
+QString unitSalePriceText(double amount, double quantity, bool* include)
+{
+    const double unit = quantity > 0 ? roundMoney(amount / quantity) : 0;
+    *include = unit > 0;
+    return formattedNumber(unit);
+}
+
+QString goodsNotFound(const QString& kind, const QString& name)
+{
+    return QStringLiteral("未找到库存商品：") + kind + QStringLiteral(" / ") + name;
+}
+
+QString notEnoughStock(double stock, double quantity)
+{
+    return QStringLiteral("库存不足：当前 ") + formattedQuantity(stock) + QStringLiteral("，需要 ")
+        + formattedQuantity(quantity);
+}
+
+const QString kQuantityNotPositive = QStringLiteral("出库数量必须大于 0");
+
+// The goods row a stock operation works on: the lowest sort number text first.
+std::string goodsLookup(const std::string& columns, int warehouseId)
+{
+    return "select " + columns + " from " + table(TableFamily::storage, warehouseId)
+        + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1";
+}
+
+} // namespace
+
+WarehouseStateError::WarehouseStateError(const QString& message)
+    : std::runtime_error(message.toStdString()), m_message(message)
+{
+}
+
+WarehouseRepository::WarehouseRepository(LocalDatabase& database, Clock clock)
+    : m_database(database), m_clock(std::move(clock))
+{
+}
+
+// ---------------------------------------------------------------- shared forms
+
+QString WarehouseRepository::_formatNumber(double value)
+{
+    return formattedNumber(value);
+}
+
+QString WarehouseRepository::_numStr(double value)
+{
+    return plainNumber(value);
+}
+
+QList<SpecItem> WarehouseRepository::_parseSpecParams(const QString& text)
+{
+    return SpecParams::parse(text);
+}
+
+QString WarehouseRepository::_encodeSpecParams(const QList<SpecItem>& specs)
+{
+    return SpecParams::encode(specs);
+}
+
+bool WarehouseRepository::_tableExists(SQLite::Database& db, const std::string& name)
+{
+    return Db::tableExists(db, name);
+}
+
+bool WarehouseRepository::_hasColumn(SQLite::Database& db, const std::string& name, const std::string& columnName)
+{
+    return Db::hasColumn(db, name, columnName);
+}
+
+QString WarehouseRepository::_firstNotEmpty(const SQLite::Statement& row, std::initializer_list<const char*> columns)
+{
+    for (const char* name : columns) {
+        const QString value = column(row, name);
+        if (!value.trimmed().isEmpty())
+            return value;
+    }
+    return QStringLiteral("0");
+}
+
+QString WarehouseRepository::_imageKey(const QString& kind, const QString& name)
+{
+    return kind + QLatin1Char('_') + name;
+}
+
+QStringList WarehouseRepository::splitSerialCodes(const QString& text)
+{
+    QStringList codes;
+    for (const QString& piece : text.split(kSerialSeparator)) {
+        const QString code = piece.trimmed();
+        if (!code.isEmpty())
+            codes.append(code);
+    }
+    return codes;
+}
+
+WarehouseRepository::Stamp WarehouseRepository::stamp()
+{
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    qint64 ms = now.toMSecsSinceEpoch();
+    if (ms <= m_lastStampMs)
+        ms = m_lastStampMs + 1;
+    m_lastStampMs = ms;
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms);
+    Stamp result{SmrTime::recordTime(time), SmrTime::storageTime(time), {}};
+    for (const QChar c : result.recordTime) {
+        if (c.isDigit())
+            result.digits.append(c);
+    }
+    return result;
+}
+
+void WarehouseRepository::write(const std::function<void(SQLite::Database&)>& work)
+{
+    SQLite::Database& db = m_database.open();
+    Db::Transaction transaction(db);
+    work(db);
+    transaction.commit();
+    m_database.markDirtyForUpload();
+}
+
+// ---------------------------------------------------------------- inventory
+
+QHash<QString, double> WarehouseRepository::_snPurchasePriceMap(SQLite::Database& db, int warehouseId)
+{
+    QHash<QString, double> prices;
+    const std::string sn = table(TableFamily::snGoodsInfo, warehouseId);
+    if (!Db::tableExists(db, sn))
+        return prices;
+    SQLite::Statement query(db, "select BG_snCode, BG_purchasePrice from " + sn
+                                    + " where coalesce(nullif(trim(BG_snCode), ''), '') != ''");
+    while (query.executeStep()) {
+        const QString code = Db::text(query, 0);
+        const char* price = Db::rawText(query, 1);
+        if (code.isEmpty() || !price || !*price)
+            continue;
+        prices.insert(code, parse(price));
+    }
+    return prices;
+}
+
+QStringList WarehouseRepository::_goodsKindList(SQLite::Database& db, int warehouseId)
+{
+    const std::string info = table(TableFamily::userInfo, warehouseId);
+    if (!Db::tableExists(db, info))
+        return {};
+    QString stored;
+    {
+        SQLite::Statement query(db, "select BG_goodsKindStr from " + info + " where BG_userInfoKey = '1005' limit 1");
+        if (query.executeStep())
+            stored = Db::text(query, 0);
+    }
+    if (stored.trimmed().isEmpty()) {
+        SQLite::Statement query(db, "select BG_goodsKindStr from " + info
+                                        + " where nullif(trim(coalesce(BG_goodsKindStr, '')), '') is not null limit 1");
+        stored = query.executeStep() ? Db::text(query, 0) : QString();
+    }
+    QStringList kinds;
+    for (const QString& piece : stored.split(QLatin1Char(','))) {
+        const QString kind = piece.trimmed();
+        if (!kind.isEmpty())
+            kinds.append(kind);
+    }
+    return kinds;
+}
+
+QHash<QString, QList<RecordFreshBatch>> WarehouseRepository::_freshBatchMap(SQLite::Database& db, int warehouseId)
+{
+    QHash<QString, QList<RecordFreshBatch>> batches;
+    const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
+    if (!Db::tableExists(db, fresh))
+        return batches;
+    SQLite::Statement query(db, "select BG_goodsKind, BG_goodsName, BG_goodsCount, BG_freshGoodsId, "
+                                "BG_goodsStorageTime, BG_expirationTime from " + fresh
+                                    + " order by case when trim(coalesce(BG_expirationTime, '')) = '' then 1 else 0 end, "
+                                      "BG_expirationTime asc");
+    while (query.executeStep()) {
+        const double count = parse(Db::rawText(query, 2));
+        if (!(count > 0))
+            continue;
+        batches[Db::text(query, 0) + QLatin1Char('|') + Db::text(query, 1)].append(
+            {count, Db::text(query, 4), Db::text(query, 5)});
+    }
+    return batches;
+}
+
+QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
+{
+    SQLite::Database& db = m_database.open();
+    const std::string storage = table(TableFamily::storage, warehouseId);
+    const std::string images = table(TableFamily::goodsImage, warehouseId);
+    SQLite::Statement query(
+        db, "select s.*, img.BG_imageUrl from " + storage + " s left join (select gi.BG_imageName, gi.BG_imageUrl from "
+                + images + " gi inner join (select BG_imageName, max(BG_bg_id) as max_id from " + images
+                + " where nullif(trim(BG_imageUrl), '') is not null group by BG_imageName) latest on "
+                  "latest.BG_imageName = gi.BG_imageName and latest.max_id = gi.BG_bg_id) img on "
+                  "img.BG_imageName = s.BG_goodsKind || '_' || s.BG_goodsName order by s.BG_bg_updateTime desc");
+
+    const QHash<QString, double> snPrices = _snPurchasePriceMap(db, warehouseId);
+    const QStringList kindList = _goodsKindList(db, warehouseId);
+    const QSet<QString> kinds(kindList.cbegin(), kindList.cend());
+    const QHash<QString, QList<RecordFreshBatch>> batches = _freshBatchMap(db, warehouseId);
+
+    const WarehouseRecord::Reader reader(query, false);
+    const int singlePrice = Db::columnIndex(query, "BG_goodsSinglePrice");
+    const int averageCost = Db::columnIndex(query, "BG_averageCostPrice");
+    const int purchasePrice = Db::columnIndex(query, "BG_purchasePrice");
+
+    QList<WarehouseRecord> records;
+    while (query.executeStep()) {
+        WarehouseRecord record = reader.read();
+
+        // Inventory cost: serial goods by their codes' prices, others by unit cost × count.
+        const QString single = Db::text(query, singlePrice).trimmed();
+        double cost = 0;
+        if (!single.isEmpty()) {
+            const QStringList codes = splitSerialCodes(record.qrCode);
+            const double fallback = parse(single);
+            if (codes.isEmpty()) {
+                cost = fallback * record.count;
+            } else {
+                for (const QString& code : codes)
+                    cost += snPrices.value(code, fallback);
+            }
+        } else {
+            const QString average = Db::text(query, averageCost).trimmed();
+            const double unit = average.isEmpty() ? parse(Db::rawText(query, purchasePrice)) : parse(average);
+            cost = unit * record.count;
+        }
+        record.costAmount = roundMoney(cost);
+        record.statsVisible = kinds.contains(record.goodsKind) && record.count > 0;
+        record.freshBatches = batches.value(record.goodsKind + QLatin1Char('|') + record.goodsName);
+        records.append(std::move(record));
+    }
+    return records;
+}
+
+std::optional<ProductDetail> WarehouseRepository::fetchProductDetail(const QString& kind, const QString& name,
+                                                                     int warehouseId)
+{
+    SQLite::Database& db = m_database.open();
+    SQLite::Statement row(db, "select * from " + table(TableFamily::storage, warehouseId)
+                                  + " where BG_goodsKind = ? and BG_goodsName = ? limit 1");
+    bindText(row, 1, kind);
+    bindText(row, 2, name);
+    if (!row.executeStep())
+        return std::nullopt;
+
+    ProductDetail detail;
+    detail.oldKind = kind;
+    detail.oldName = name;
+    detail.goodsKind = column(row, "BG_goodsKind");
+    detail.goodsName = column(row, "BG_goodsName");
+    detail.goodsSinglePrice = column(row, "BG_goodsSinglePrice");
+    detail.mark = column(row, "BG_goodsMark");
+    detail.qrCode = column(row, "BG_goodsQRCode");
+    detail.purchasePrice = parse(raw(row, "BG_purchasePrice"));
+    detail.salePrice = parse(raw(row, "BG_salePrice"));
+    const QString average = column(row, "BG_averageCostPrice");
+    detail.averageCostPrice = average.trimmed().isEmpty() ? detail.purchasePrice : parse(average);
+    for (const QString& tag : column(row, "BG_goodsTag").split(QLatin1Char(','))) {
+        if (!tag.trimmed().isEmpty())
+            detail.tags.append(tag.trimmed());
+    }
+    detail.isWeighed = isYes(column(row, "BG_isWeightSalesModel"));
+    detail.isFresh = isYes(column(row, "BG_isFreshGoodsModel"));
+    detail.specs = SpecParams::parse(column(row, "BG_goodsParamsArr"));
+    detail.firstUnit = column(row, "BG_firstUnit");
+    detail.secondUnit = column(row, "BG_secondUnit");
+    detail.unitNum = parse(raw(row, "BG_unitNum"));
+    const double storedCount = parse(raw(row, "BG_goodsCount"));
+
+    const std::string images = table(TableFamily::goodsImage, warehouseId);
+    if (Db::tableExists(db, images)) {
+        SQLite::Statement image(db, "select BG_imageUrl from " + images
+                                        + " where BG_imageName = ? and nullif(trim(BG_imageUrl), '') is not null "
+                                          "order by BG_bg_id desc limit 1");
+        bindText(image, 1, _imageKey(kind, name));
+        if (image.executeStep())
+            detail.imageUrl = Db::text(image, 0);
+    }
+
+    if (detail.isSN()) {
+        const std::string sn = table(TableFamily::snGoodsInfo, warehouseId);
+        std::optional<SQLite::Statement> unit;
+        if (Db::tableExists(db, sn))
+            unit.emplace(db, "select * from " + sn + " where BG_snCode = ? limit 1");
+        for (const QString& code : splitSerialCodes(detail.qrCode)) {
+            SnItem item{code, detail.goodsSinglePrice, {}, {}};
+            if (unit) {
+                unit->reset();
+                bindText(*unit, 1, code);
+                if (unit->executeStep()) {
+                    item.goodsTag = column(*unit, "BG_goodsTag");
+                    item.updateTime = column(*unit, "BG_bg_updateTime");
+                    const QString price = column(*unit, "BG_purchasePrice");
+                    if (!price.trimmed().isEmpty())
+                        item.purchasePrice = price;
+                }
+            }
+            detail.snItems.append(item);
+        }
+        detail.count = detail.snItems.size();
+        detail.qrCode.clear();
+    } else if (detail.isFresh) {
+        const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
+        double sum = 0;
+        if (Db::tableExists(db, fresh)) {
+            SQLite::Statement batches(db, "select * from " + fresh
+                                              + " where BG_goodsKind = ? and BG_goodsName = ? "
+                                                "order by BG_goodsStorageTime asc");
+            bindText(batches, 1, kind);
+            bindText(batches, 2, name);
+            while (batches.executeStep()) {
+                FreshBatch batch{column(batches, "BG_freshGoodsId"), parse(raw(batches, "BG_goodsCount")),
+                                 column(batches, "BG_goodsStorageTime"), column(batches, "BG_expirationTime")};
+                sum += batch.count;
+                detail.freshBatches.append(batch);
+            }
+        }
+        detail.count = roundQuantity(sum);
+    } else {
+        detail.count = storedCount;
+    }
+    return detail;
+}
+
+std::optional<QString> WarehouseRepository::updateProduct(const ProductDetail& detail)
+{
+    constexpr int warehouse = 1;
+    const QString name = detail.goodsName.trimmed();
+    if (detail.goodsKind.trimmed().isEmpty())
+        return QStringLiteral("请选择商品种类");
+    if (name.isEmpty())
+        return QStringLiteral("请输入商品名称");
+    if (name.contains(QLatin1Char('/')))
+        return QStringLiteral("商品名称不能包含 /");
+
+    SQLite::Database& db = m_database.open();
+    const std::string storage = table(TableFamily::storage, warehouse);
+    const bool keyChanged = detail.goodsKind != detail.oldKind || name != detail.oldName;
+    if (keyChanged) {
+        SQLite::Statement taken(db, "select 1 from " + storage + " where BG_goodsName = ? and BG_goodsName != ? limit 1");
+        bindText(taken, 1, name);
+        bindText(taken, 2, detail.oldName);
+        if (taken.executeStep())
+            return QStringLiteral("库中已存在该商品名");
+    }
+
+    double count = detail.count;
+    QString barcode;
+    if (detail.isSN()) {
+        barcode = detail.snCodes().join(kSerialSeparator);
+        count = detail.snItems.size();
+    } else {
+        if (detail.isFresh) {
+            double sum = 0;
+            for (const FreshBatch& batch : detail.freshBatches)
+                sum += batch.count;
+            count = roundQuantity(sum);
+        }
+        barcode = detail.qrCode.trimmed();
+        if (!barcode.isEmpty()) {
+            SQLite::Statement used(db, "select BG_goodsName from " + storage
+                                           + " where BG_goodsQRCode = ? and BG_goodsName != ? limit 1");
+            bindText(used, 1, barcode);
+            bindText(used, 2, detail.oldName);
+            if (used.executeStep())
+                return QStringLiteral("条码已被商品「") + Db::text(used, 0) + QStringLiteral("」使用");
+        }
+    }
+
+    QStringList tags;
+    for (const QString& tag : detail.tags) {
+        if (!tag.trimmed().isEmpty())
+            tags.append(tag);
+    }
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        SQLite::Statement update(
+            db, "update " + storage
+                    + " set BG_goodsKind = ?, BG_goodsName = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
+                      "BG_salePrice = ?, BG_averageCostPrice = ?, BG_goodsMark = ?, BG_goodsQRCode = ?, "
+                      "BG_goodsTag = ?, BG_isWeightSalesModel = ?, BG_goodsParamsArr = ?, BG_firstUnit = ?, "
+                      "BG_secondUnit = ?, BG_unitNum = ?, BG_bg_updateTime = ? where BG_goodsKind = ? and "
+                      "BG_goodsName = ?");
+        bindText(update, 1, detail.goodsKind);
+        bindText(update, 2, name);
+        bindText(update, 3, plainNumber(count));
+        bindText(update, 4, plainNumber(detail.purchasePrice));
+        bindText(update, 5, plainNumber(detail.salePrice));
+        bindText(update, 6, plainNumber(detail.averageCostPrice));
+        bindText(update, 7, detail.mark);
+        bindText(update, 8, barcode);
+        bindText(update, 9, tags.join(QLatin1Char(',')));
+        bindText(update, 10, detail.isWeighed ? QStringLiteral("yes") : QStringLiteral("no"));
+        bindText(update, 11, detail.specs.isEmpty() ? QString() : SpecParams::encode(detail.specs));
+        bindText(update, 12, detail.firstUnit);
+        bindText(update, 13, detail.secondUnit);
+        bindText(update, 14, detail.unitNum > 0 ? plainNumber(detail.unitNum) : QString());
+        bindText(update, 15, now.recordTime);
+        bindText(update, 16, detail.oldKind);
+        bindText(update, 17, detail.oldName);
+        update.exec();
+
+        const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouse);
+        if (detail.isFresh && Db::tableExists(db, fresh)) {
+            SQLite::Statement batch(db, "update " + fresh
+                                            + " set BG_goodsCount = ?, BG_goodsKind = ?, BG_goodsName = ?, "
+                                              "BG_bg_updateTime = ? where BG_freshGoodsId = ?");
+            for (const FreshBatch& item : detail.freshBatches) {
+                if (item.freshGoodsId.isEmpty())
+                    continue;
+                batch.reset();
+                bindText(batch, 1, plainNumber(item.count));
+                bindText(batch, 2, detail.goodsKind);
+                bindText(batch, 3, name);
+                bindText(batch, 4, now.recordTime);
+                bindText(batch, 5, item.freshGoodsId);
+                batch.exec();
+            }
+        }
+
+        const std::string sn = table(TableFamily::snGoodsInfo, warehouse);
+        if (detail.isSN() && Db::tableExists(db, sn)) {
+            const QStringList current = detail.snCodes();
+            QStringList gone;
+            SQLite::Statement codes(db, "select BG_snCode from " + sn + " where BG_goodsName = ?");
+            bindText(codes, 1, detail.oldName);
+            while (codes.executeStep()) {
+                const QString code = Db::text(codes, 0);
+                if (!code.isEmpty() && !current.contains(code))
+                    gone.append(code);
+            }
+            SQLite::Statement remove(db, "delete from " + sn + " where BG_snCode = ?");
+            for (const QString& code : gone) {
+                remove.reset();
+                bindText(remove, 1, code);
+                remove.exec();
+            }
+        }
+
+        const QString oldKey = _imageKey(detail.oldKind, detail.oldName);
+        const QString newKey = _imageKey(detail.goodsKind, name);
+        if (keyChanged && oldKey != newKey) {
+            SQLite::Statement images(db, "update " + table(TableFamily::goodsImage, warehouse)
+                                             + " set BG_imageName = ? where BG_imageName = ?");
+            bindText(images, 1, newKey);
+            bindText(images, 2, oldKey);
+            images.exec();
+        }
+    });
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- kinds and images
+
+QStringList WarehouseRepository::fetchGoodsKinds()
+{
+    SQLite::Database& db = m_database.open();
+    SQLite::Statement query(db, "select distinct BG_goodsKind from " + table(TableFamily::storage, 1)
+                                    + " where nullif(trim(BG_goodsKind), '') is not null order by BG_goodsKind asc");
+    QStringList kinds;
+    while (query.executeStep())
+        kinds.append(Db::text(query, 0));
+    return kinds;
+}
+
+QStringList WarehouseRepository::fetchGoodsKindList(int warehouseId)
+{
+    return _goodsKindList(m_database.open(), warehouseId);
+}
+
+void WarehouseRepository::saveKinds(SQLite::Database& db, const QStringList& kinds, int warehouseId)
+{
+    const std::string info = table(TableFamily::userInfo, warehouseId);
+    QStringList unique;
+    for (const QString& kind : kinds) {
+        const QString trimmed = kind.trimmed();
+        if (!trimmed.isEmpty() && !unique.contains(trimmed))
+            unique.append(trimmed);
+    }
+    const QString joined = unique.join(QLatin1Char(','));
+    const Stamp now = stamp();
+    SQLite::Statement existing(db, "select BG_bg_id from " + info + " where BG_userInfoKey = '1005' limit 1");
+    if (existing.executeStep()) {
+        SQLite::Statement update(db, "update " + info
+                                         + " set BG_goodsKindStr = ?, BG_bg_updateTime = ? where BG_userInfoKey = '1005'");
+        bindText(update, 1, joined);
+        bindText(update, 2, now.recordTime);
+        update.exec();
+    } else {
+        SQLite::Statement insert(db, "insert into " + info
+                                         + " (BG_bg_createTime, BG_bg_updateTime, BG_userInfoKey, BG_goodsKindStr) "
+                                           "values (?, ?, ?, ?)");
+        bindText(insert, 1, now.recordTime);
+        bindText(insert, 2, now.recordTime);
+        insert.bind(3, "1005");
+        bindText(insert, 4, joined);
+        insert.exec();
+    }
+}
+
+void WarehouseRepository::saveGoodsKinds(const QStringList& kinds, int warehouseId)
+{
+    if (!Db::tableExists(m_database.open(), table(TableFamily::userInfo, warehouseId)))
+        return;
+    write([&](SQLite::Database& db) { saveKinds(db, kinds, warehouseId); });
+}
+
+bool WarehouseRepository::syncGoodsKindsFromRecords(int warehouseId)
+{
+    SQLite::Database& db = m_database.open();
+    const std::string storage = table(TableFamily::storage, warehouseId);
+    if (!Db::tableExists(db, storage))
+        return false;
+    const QStringList current = _goodsKindList(db, warehouseId);
+    QStringList missing;
+    SQLite::Statement query(db, "select distinct BG_goodsKind from " + storage
+                                    + " where nullif(trim(coalesce(BG_goodsKind, '')), '') is not null");
+    while (query.executeStep()) {
+        const QString kind = Db::text(query, 0).trimmed();
+        if (!kind.isEmpty() && !current.contains(kind) && !missing.contains(kind))
+            missing.append(kind);
+    }
+    if (missing.isEmpty() || !Db::tableExists(db, table(TableFamily::userInfo, warehouseId)))
+        return false;
+    saveGoodsKinds(missing + current, warehouseId);
+    return true;
+}
+
+QList<GoodsImageItem> WarehouseRepository::fetchGoodsImages(const QString& kind, const QString& name)
+{
+    SQLite::Database& db = m_database.open();
+    SQLite::Statement query(db, "select * from " + table(TableFamily::goodsImage, 1)
+                                    + " where BG_imageName = ? and nullif(trim(BG_imageUrl), '') is not null "
+                                      "order by BG_bg_id desc limit 12");
+    bindText(query, 1, _imageKey(kind, name));
+    QList<GoodsImageItem> images;
+    while (query.executeStep())
+        images.append({column(query, "BG_imageUrl")});
+    return images;
+}
+
+void WarehouseRepository::addGoodsImage(const QString& kind, const QString& name, const QString& address,
+                                        int warehouseId)
+{
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        SQLite::Statement insert(db, "insert into " + table(TableFamily::goodsImage, warehouseId)
+                                         + " (BG_bg_createTime, BG_bg_updateTime, BG_imageName, BG_imageUrl, "
+                                           "BG_imageData) values (?,?,?,?,?)");
+        bindText(insert, 1, now.recordTime);
+        bindText(insert, 2, now.recordTime);
+        bindText(insert, 3, _imageKey(kind, name));
+        bindText(insert, 4, address);
+        insert.bind(5, "");
+        insert.exec();
+    });
+}
+
+void WarehouseRepository::removeGoodsImage(const QString& kind, const QString& name, const QString& address)
+{
+    write([&](SQLite::Database& db) {
+        SQLite::Statement remove(db, "delete from " + table(TableFamily::goodsImage, 1)
+                                         + " where BG_imageName = ? and BG_imageUrl = ?");
+        bindText(remove, 1, _imageKey(kind, name));
+        bindText(remove, 2, address);
+        remove.exec();
+    });
+}
+
+// ---------------------------------------------------------------- stock in
+
+QString WarehouseRepository::nextAverageCostPrice(const QString& averageText, const QString& purchaseText,
+                                                  double inCount, double inPrice, double oldCount)
+{
+    const QString average = averageText.trimmed();
+    const double oldCost = average.isEmpty() ? parse(purchaseText) : parse(average);
+    double next = 0;
+    if (oldCost * oldCount == 0)
+        next = inPrice;
+    else if (inCount * inPrice == 0)
+        next = oldCost;
+    else if (oldCount + inCount > 0)
+        next = (oldCost * oldCount + inCount * inPrice) / (oldCount + inCount);
+    else
+        return {};
+    if (next == 0)
+        return {};
+    return NumberText::averageCostText(next);
+}
+
+void WarehouseRepository::insertStockInRecord(SQLite::Database& db, int warehouseId, const Stamp& now,
+                                              const QString& kind, const QString& name, double count,
+                                              double amount, const QString& mark, const QString& supplier)
+{
+    SQLite::Statement insert(db, "insert into " + table(TableFamily::statisticsStorage, warehouseId)
+                                     + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
+                                       "BG_goodsCount, BG_goodsPrice, BG_goodsStorageTime, BG_goodsMark, "
+                                       "BG_suppliersName) values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    bindText(insert, 1, now.recordTime);
+    bindText(insert, 2, now.recordTime);
+    bindText(insert, 3, kind);
+    bindText(insert, 4, name);
+    bindText(insert, 5, formattedQuantity(roundQuantity(count)));
+    bindText(insert, 6, formattedNumber(roundMoney(amount)));
+    bindText(insert, 7, now.storageTime);
+    bindText(insert, 8, mark);
+    bindText(insert, 9, supplier);
+    insert.exec();
+}
+
+void WarehouseRepository::addStockIn(const QString& kind, const QString& name, const QString& supplier,
+                                     int warehouseId, double count, double purchasePrice, double salePrice,
+                                     bool allowDecimal, const QString& mark, const QString& qrCode)
+{
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        const std::string storage = table(TableFamily::storage, warehouseId);
+        insertStockInRecord(db, warehouseId, now, kind, name, count, count * purchasePrice, mark, supplier);
+        SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_purchasePrice, BG_averageCostPrice", warehouseId));
+        bindText(goods, 1, kind);
+        bindText(goods, 2, name);
+        if (goods.executeStep()) {
+            const double oldCount = parse(Db::rawText(goods, 1));
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
+                                               "BG_salePrice = ?, BG_supplierName = ?, BG_averageCostPrice = ? "
+                                               "where BG_bg_id = ?");
+            bindText(update, 1, now.recordTime);
+            bindText(update, 2, formattedQuantity(roundQuantity(oldCount + count)));
+            bindText(update, 3, formattedNumber(purchasePrice));
+            bindText(update, 4, formattedNumber(salePrice));
+            bindText(update, 5, supplier);
+            bindText(update, 6, nextAverageCostPrice(Db::text(goods, 3), Db::text(goods, 2), count, purchasePrice, oldCount));
+            update.bind(7, goods.getColumn(0).getInt64());
+            update.exec();
+            return;
+        }
+        SQLite::Statement insert(db, "insert into " + storage
+                                         + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
+                                           "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_goodsSinglePrice, "
+                                           "BG_purchasePrice, BG_salePrice, BG_sortNum, BG_supplierName, "
+                                           "BG_goodsQRCode, BG_isWeightSalesModel, BG_averageCostPrice) values "
+                                           "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        bindText(insert, 1, now.recordTime);
+        bindText(insert, 2, now.recordTime);
+        bindText(insert, 3, kind);
+        bindText(insert, 4, name);
+        bindText(insert, 5, formattedQuantity(roundQuantity(count)));
+        bindText(insert, 6, now.storageTime);
+        bindText(insert, 7, mark);
+        insert.bind(8, "");
+        bindText(insert, 9, formattedNumber(purchasePrice));
+        bindText(insert, 10, formattedNumber(salePrice));
+        insert.bind(11, "0");
+        bindText(insert, 12, supplier);
+        bindText(insert, 13, qrCode);
+        insert.bind(14, allowDecimal ? "yes" : "");
+        bindText(insert, 15, formattedNumber(purchasePrice));
+        insert.exec();
+    });
+}
+
+void WarehouseRepository::specStockIn(SQLite::Database& db, const Stamp& now, const QString& kind,
+                                      const QString& name, const QString& mark,
+                                      const QList<StockInSpecEntry>& entries, const QString& supplier,
+                                      double salePrice, int warehouseId)
+{
+    double quantity = 0;
+    double amount = 0;
+    QList<SpecItem> specs;
+    for (const StockInSpecEntry& entry : entries) {
+        quantity += entry.count;
+        amount += entry.count * parse(entry.purchasePrice);
+        specs.append({entry.color, entry.size, entry.count, entry.purchasePrice, entry.salePrice, {}, {}, {}});
+    }
+    quantity = roundQuantity(quantity);
+    amount = roundMoney(amount);
+    const double meanPrice = quantity != 0 ? roundMoney(amount / quantity) : 0;
+    const QString specText = SpecParams::encode(specs);
+    const std::string storage = table(TableFamily::storage, warehouseId);
+
+    insertStockInRecord(db, warehouseId, now, kind, name, quantity, amount, mark, supplier);
+    SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_purchasePrice, BG_averageCostPrice", warehouseId));
+    bindText(goods, 1, kind);
+    bindText(goods, 2, name);
+    if (goods.executeStep()) {
+        const double oldCount = parse(Db::rawText(goods, 1));
+        SQLite::Statement update(db, "update " + storage
+                                         + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
+                                           "BG_salePrice = ?, BG_goodsParamsArr = ?, BG_supplierName = ?, "
+                                           "BG_averageCostPrice = ? where BG_bg_id = ?");
+        bindText(update, 1, now.recordTime);
+        bindText(update, 2, formattedQuantity(roundQuantity(oldCount + quantity)));
+        bindText(update, 3, formattedNumber(meanPrice));
+        bindText(update, 4, formattedNumber(salePrice));
+        bindText(update, 5, specText);
+        bindText(update, 6, supplier);
+        bindText(update, 7, nextAverageCostPrice(Db::text(goods, 3), Db::text(goods, 2), quantity, meanPrice, oldCount));
+        update.bind(8, goods.getColumn(0).getInt64());
+        update.exec();
+        return;
+    }
+    SQLite::Statement insert(db, "insert into " + storage
+                                     + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
+                                       "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_purchasePrice, "
+                                       "BG_salePrice, BG_goodsParamsArr, BG_sortNum, BG_supplierName) values "
+                                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    bindText(insert, 1, now.recordTime);
+    bindText(insert, 2, now.recordTime);
+    bindText(insert, 3, kind);
+    bindText(insert, 4, name);
+    bindText(insert, 5, formattedQuantity(quantity));
+    bindText(insert, 6, now.storageTime);
+    bindText(insert, 7, mark);
+    bindText(insert, 8, formattedNumber(meanPrice));
+    bindText(insert, 9, formattedNumber(salePrice));
+    bindText(insert, 10, specText);
+    insert.bind(11, "0");
+    bindText(insert, 12, supplier);
+    insert.exec();
+}
+
+void WarehouseRepository::addSpecStockIn(const QString& kind, const QString& name, const QString& mark,
+                                         const QList<StockInSpecEntry>& entries, const QString& supplier,
+                                         double salePrice, int warehouseId)
+{
+    if (entries.isEmpty())
+        return;
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        specStockIn(db, now, kind, name, mark, entries, supplier, salePrice, warehouseId);
+    });
+}
+
+void WarehouseRepository::addSpecRestock(const QList<StockInSpecEntry>& entries, const QString& kind,
+                                         const QString& name, const QString& mark, const QString& supplier,
+                                         double salePrice, int warehouseId)
+{
+    QList<StockInSpecEntry> kept;
+    for (const StockInSpecEntry& entry : entries) {
+        if (entry.count > 0)
+            kept.append(entry);
+    }
+    if (kept.isEmpty())
+        return;
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_goodsParamsArr", warehouseId));
+        bindText(goods, 1, kind);
+        bindText(goods, 2, name);
+        if (!goods.executeStep()) {
+            specStockIn(db, now, kind, name, mark, kept, supplier, salePrice, warehouseId);
+            return;
+        }
+        const int64_t rowId = goods.getColumn(0).getInt64();
+        const double oldCount = parse(Db::rawText(goods, 1));
+        QList<SpecItem> specs = SpecParams::parse(Db::text(goods, 2));
+        double quantity = 0;
+        double amount = 0;
+        for (const StockInSpecEntry& entry : kept) {
+            quantity += entry.count;
+            amount += entry.count * parse(entry.purchasePrice);
+            const auto same = std::find_if(specs.begin(), specs.end(), [&entry](const SpecItem& spec) {
+                return spec.color == entry.color && spec.size == entry.size;
+            });
+            if (same != specs.end()) {
+                same->count = roundQuantity(same->count + entry.count);
+            } else {
+                specs.append({entry.color, entry.size, entry.count, entry.purchasePrice,
+                              entry.salePrice.isEmpty() ? plainNumber(salePrice) : entry.salePrice, {}, {}, {}});
+            }
+        }
+        quantity = roundQuantity(quantity);
+        insertStockInRecord(db, warehouseId, now, kind, name, quantity, amount, mark, supplier);
+        const bool withSalePrice = salePrice > 0;
+        SQLite::Statement update(db, "update " + table(TableFamily::storage, warehouseId)
+                                         + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_goodsParamsArr = ?, "
+                                         + (withSalePrice ? "BG_salePrice = ?," : "")
+                                         + " BG_supplierName = ? where BG_bg_id = ?");
+        int index = 1;
+        bindText(update, index++, now.recordTime);
+        bindText(update, index++, formattedQuantity(roundQuantity(oldCount + quantity)));
+        bindText(update, index++, SpecParams::encode(specs));
+        if (withSalePrice)
+            bindText(update, index++, formattedNumber(salePrice));
+        bindText(update, index++, supplier);
+        update.bind(index, rowId);
+        update.exec();
+    });
+}
+
+void WarehouseRepository::addFreshStockIn(const QString& expirationTime, const QString& kind, const QString& name,
+                                          const QString& mark, const QString& supplier, double count,
+                                          double purchasePrice, double salePrice, int warehouseId,
+                                          const QString& qrCode)
+{
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        const std::string storage = table(TableFamily::storage, warehouseId);
+        insertStockInRecord(db, warehouseId, now, kind, name, count, count * purchasePrice, mark, supplier);
+        SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_purchasePrice, BG_averageCostPrice", warehouseId));
+        bindText(goods, 1, kind);
+        bindText(goods, 2, name);
+        if (goods.executeStep()) {
+            const double oldCount = parse(Db::rawText(goods, 1));
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
+                                               "BG_salePrice = ?, BG_isFreshGoodsModel = ?, BG_supplierName = ?, "
+                                               "BG_averageCostPrice = ? where BG_bg_id = ?");
+            bindText(update, 1, now.recordTime);
+            bindText(update, 2, formattedQuantity(roundQuantity(oldCount + count)));
+            bindText(update, 3, formattedNumber(purchasePrice));
+            bindText(update, 4, formattedNumber(salePrice));
+            update.bind(5, "yes");
+            bindText(update, 6, supplier);
+            bindText(update, 7, nextAverageCostPrice(Db::text(goods, 3), Db::text(goods, 2), count, purchasePrice, oldCount));
+            update.bind(8, goods.getColumn(0).getInt64());
+            update.exec();
+        } else {
+            SQLite::Statement insert(db, "insert into " + storage
+                                             + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
+                                               "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_purchasePrice, "
+                                               "BG_salePrice, BG_isFreshGoodsModel, BG_sortNum, BG_supplierName, "
+                                               "BG_goodsQRCode) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            bindText(insert, 1, now.recordTime);
+            bindText(insert, 2, now.recordTime);
+            bindText(insert, 3, kind);
+            bindText(insert, 4, name);
+            bindText(insert, 5, formattedQuantity(roundQuantity(count)));
+            bindText(insert, 6, now.storageTime);
+            bindText(insert, 7, mark);
+            bindText(insert, 8, formattedNumber(purchasePrice));
+            bindText(insert, 9, formattedNumber(salePrice));
+            insert.bind(10, "yes");
+            insert.bind(11, "0");
+            bindText(insert, 12, supplier);
+            bindText(insert, 13, qrCode);
+            insert.exec();
+        }
+        const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
+        if (!Db::tableExists(db, fresh))
+            return;
+        SQLite::Statement batch(db, "insert into " + fresh
+                                        + " (BG_bg_createTime, BG_bg_updateTime, BG_freshGoodsId, BG_goodsKind, "
+                                          "BG_goodsName, BG_goodsCount, BG_goodsStorageTime, BG_expirationTime) "
+                                          "values (?, ?, ?, ?, ?, ?, ?, ?)");
+        bindText(batch, 1, now.recordTime);
+        bindText(batch, 2, now.recordTime);
+        bindText(batch, 3, kind + QLatin1Char('_') + name + QLatin1Char('_') + now.digits);
+        bindText(batch, 4, kind);
+        bindText(batch, 5, name);
+        bindText(batch, 6, formattedQuantity(roundQuantity(count)));
+        bindText(batch, 7, now.storageTime);
+        bindText(batch, 8, expirationTime);
+        batch.exec();
+    });
+}
+
+void WarehouseRepository::addSnStockIn(const QString& kind, const QString& name, const QString& mark,
+                                       const QStringList& codes, const QString& snPurchasePrice, double salePrice,
+                                       const QString& supplier, int warehouseId,
+                                       const QList<StockInSnEntry>& snEntries)
+{
+    QList<StockInSnEntry> entries = snEntries;
+    if (entries.isEmpty()) {
+        for (const QString& code : codes)
+            entries.append({code, snPurchasePrice, mark});
+    }
+    if (entries.isEmpty())
+        return;
+    const QString unitPrice = entries.first().purchasePrice.isEmpty() ? snPurchasePrice : entries.first().purchasePrice;
+    double amount = 0;
+    QStringList newCodes;
+    for (const StockInSnEntry& entry : entries) {
+        amount += parse(entry.purchasePrice);
+        if (!entry.snCode.trimmed().isEmpty())
+            newCodes.append(entry.snCode);
+    }
+
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        const std::string storage = table(TableFamily::storage, warehouseId);
+        insertStockInRecord(db, warehouseId, now, kind, name, entries.size(), amount, mark, supplier);
+        SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsQRCode", warehouseId));
+        bindText(goods, 1, kind);
+        bindText(goods, 2, name);
+        if (goods.executeStep()) {
+            QStringList all;
+            for (const QString& code : splitSerialCodes(Db::text(goods, 1))) {
+                if (!all.contains(code))
+                    all.append(code);
+            }
+            for (const QString& code : newCodes) {
+                if (!all.contains(code))
+                    all.append(code);
+            }
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_goodsQRCode = ?, "
+                                               "BG_goodsSinglePrice = ?, BG_salePrice = ?, BG_supplierName = ? "
+                                               "where BG_bg_id = ?");
+            bindText(update, 1, now.recordTime);
+            bindText(update, 2, formattedNumber(all.size()));
+            bindText(update, 3, all.join(kSerialSeparator));
+            bindText(update, 4, unitPrice);
+            bindText(update, 5, formattedNumber(salePrice));
+            bindText(update, 6, supplier);
+            update.bind(7, goods.getColumn(0).getInt64());
+            update.exec();
+        } else {
+            SQLite::Statement insert(db, "insert into " + storage
+                                             + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
+                                               "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_goodsSinglePrice, "
+                                               "BG_salePrice, BG_goodsQRCode, BG_sortNum, BG_supplierName) values "
+                                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            bindText(insert, 1, now.recordTime);
+            bindText(insert, 2, now.recordTime);
+            bindText(insert, 3, kind);
+            bindText(insert, 4, name);
+            bindText(insert, 5, formattedNumber(newCodes.size()));
+            bindText(insert, 6, now.storageTime);
+            bindText(insert, 7, mark);
+            bindText(insert, 8, unitPrice);
+            bindText(insert, 9, formattedNumber(salePrice));
+            bindText(insert, 10, newCodes.join(kSerialSeparator));
+            insert.bind(11, "0");
+            bindText(insert, 12, supplier);
+            insert.exec();
+        }
+        const std::string sn = table(TableFamily::snGoodsInfo, warehouseId);
+        if (!Db::tableExists(db, sn))
+            return;
+        SQLite::Statement known(db, "select 1 from " + sn + " where BG_snCode = ? limit 1");
+        SQLite::Statement insert(db, "insert into " + sn
+                                         + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
+                                           "BG_snCode, BG_goodsTag, BG_count, BG_purchasePrice, BG_salePrice) "
+                                           "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const StockInSnEntry& entry : entries) {
+            if (entry.snCode.trimmed().isEmpty())
+                continue;
+            known.reset();
+            bindText(known, 1, entry.snCode);
+            if (known.executeStep())
+                continue;
+            insert.reset();
+            bindText(insert, 1, now.recordTime);
+            bindText(insert, 2, now.recordTime);
+            bindText(insert, 3, kind);
+            bindText(insert, 4, name);
+            bindText(insert, 5, entry.snCode);
+            bindText(insert, 6, entry.goodsTag);
+            insert.bind(7, "1");
+            bindText(insert, 8, entry.purchasePrice);
+            bindText(insert, 9, formattedNumber(salePrice));
+            insert.exec();
+        }
+    });
+}
+
+void WarehouseRepository::addStockInFull(const StockInInput& input, int warehouseId)
+{
+    switch (input.goodsType) {
+    case GoodsType::normal:
+        addStockIn(input.goodsKind, input.goodsName, input.supplierName, warehouseId, input.count,
+                   input.purchasePrice, input.salePrice, input.allowDecimal, input.mark, input.qrCode);
+        return;
+    case GoodsType::spec:
+        addSpecStockIn(input.goodsKind, input.goodsName, input.mark, input.specEntries, input.supplierName,
+                       input.salePrice, warehouseId);
+        return;
+    case GoodsType::date:
+        addFreshStockIn(input.expirationTime, input.goodsKind, input.goodsName, input.mark, input.supplierName,
+                        input.count, input.purchasePrice, input.salePrice, warehouseId, input.qrCode);
+        return;
+    case GoodsType::serial:
+        addSnStockIn(input.goodsKind, input.goodsName, input.mark, input.snCodes, input.snPurchasePrice,
+                     input.salePrice, input.supplierName, warehouseId, input.snEntries);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- stock out
+
+namespace {
+
+struct StockOutRecord {
+    QString customer;
+    QString kind;
+    QString name;
+    double quantity = 0;
+    QString unitCost;
+    double amount = 0;
+    QString barcode;
+    QString mark;
+};
+
+void insertStockOutRecord(SQLite::Database& db, int warehouseId, const QString& recordTime,
+                          const QString& storageTime, const StockOutRecord& record)
+{
+    SQLite::Statement insert(db, "insert into " + table(TableFamily::exwarehouse, warehouseId)
+                                     + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
+                                       "BG_goodsCount, BG_goodsOldPurchasePrice, BG_goodsPrice, BG_goodsStorageTime, "
+                                       "BG_goodsQRCode, BG_goodsMark, BG_customerName, BG_isAllot) values "
+                                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    bindText(insert, 1, recordTime);
+    bindText(insert, 2, recordTime);
+    bindText(insert, 3, record.kind);
+    bindText(insert, 4, record.name);
+    bindText(insert, 5, formattedQuantity(roundQuantity(record.quantity)));
+    bindText(insert, 6, record.unitCost);
+    bindText(insert, 7, formattedNumber(roundMoney(record.amount)));
+    bindText(insert, 8, storageTime);
+    bindText(insert, 9, record.barcode);
+    bindText(insert, 10, record.mark);
+    bindText(insert, 11, record.customer);
+    insert.bind(12, "");
+    insert.exec();
+}
+
+} // namespace
+
+void WarehouseRepository::addStockOut(const QString& customer, const QString& kind, const QString& name,
+                                      int warehouseId, double quantity, double amount, const QString& mark)
+{
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        SQLite::Statement goods(db, goodsLookup("*", warehouseId));
+        bindText(goods, 1, kind);
+        bindText(goods, 2, name);
+        if (!goods.executeStep())
+            throw WarehouseStateError(goodsNotFound(kind, name));
+        const double stock = parse(raw(goods, "BG_goodsCount"));
+        if (quantity > stock)
+            throw WarehouseStateError(notEnoughStock(stock, quantity));
+        const int64_t rowId = goods.getColumn(Db::columnIndex(goods, "BG_bg_id")).getInt64();
+        const StockOutRecord record{customer, kind, name, quantity,
+                                    _firstNotEmpty(goods, {"BG_averageCostPrice", "BG_purchasePrice", "BG_goodsSinglePrice"}),
+                                    amount, column(goods, "BG_goodsQRCode"), mark};
+        insertStockOutRecord(db, warehouseId, now.recordTime, now.storageTime, record);
+
+        bool withSalePrice = false;
+        const QString unitSalePrice = unitSalePriceText(amount, quantity, &withSalePrice);
+        SQLite::Statement update(db, "update " + table(TableFamily::storage, warehouseId)
+                                         + " set BG_bg_updateTime = ?, BG_goodsCount = ?"
+                                         + (withSalePrice ? ", BG_salePrice = ?" : "") + " where BG_bg_id = ?");
+        int index = 1;
+        bindText(update, index++, now.recordTime);
+        bindText(update, index++, formattedQuantity(roundQuantity(stock - quantity)));
+        if (withSalePrice)
+            bindText(update, index++, unitSalePrice);
+        update.bind(index, rowId);
+        update.exec();
+    });
+}
+
+void WarehouseRepository::addStockOutDetailed(const QString& customer, const QList<FreshBatch>& batchPicks,
+                                              const QString& kind, const QString& name, const QString& mark,
+                                              double quantity, double amount, const QStringList& codes,
+                                              const QList<SpecItem>& specPicks, int warehouseId)
+{
+    const Stamp now = stamp();
+    write([&](SQLite::Database& db) {
+        const std::string storage = table(TableFamily::storage, warehouseId);
+        SQLite::Statement goods(db, goodsLookup("*", warehouseId));
+        bindText(goods, 1, kind);
+        bindText(goods, 2, name);
+        if (!goods.executeStep())
+            throw WarehouseStateError(goodsNotFound(kind, name));
+        const int64_t rowId = goods.getColumn(Db::columnIndex(goods, "BG_bg_id")).getInt64();
+        const double stock = parse(raw(goods, "BG_goodsCount"));
+        const QString unitCost = _firstNotEmpty(goods, {"BG_averageCostPrice", "BG_purchasePrice", "BG_goodsSinglePrice"});
+
+        // The quantity comes from the most specific list given.
+        double total = quantity;
+        if (!codes.isEmpty()) {
+            total = codes.size();
+        } else if (!specPicks.isEmpty()) {
+            total = 0;
+            for (const SpecItem& pick : specPicks) {
+                if (pick.count < 0)
+                    throw WarehouseStateError(kQuantityNotPositive);
+                total += pick.count;
+            }
+        } else if (!batchPicks.isEmpty()) {
+            total = 0;
+            for (const FreshBatch& pick : batchPicks) {
+                if (pick.count < 0)
+                    throw WarehouseStateError(kQuantityNotPositive);
+                total += pick.count;
+            }
+        }
+        total = roundQuantity(total);
+        if (!(total > 0))
+            throw WarehouseStateError(kQuantityNotPositive);
+        if (total > stock)
+            throw WarehouseStateError(notEnoughStock(stock, total));
+
+        QString soldCodes;
+        if (!codes.isEmpty()) {
+            // Every code must be held once by this goods, so the code list never loses
+            // a unit that was not sold nor counts one twice.
+            const QStringList held = splitSerialCodes(column(goods, "BG_goodsQRCode"));
+            QStringList sold;
+            for (const QString& given : codes) {
+                const QString code = given.trimmed();
+                if (code.isEmpty() || !held.contains(code))
+                    throw WarehouseStateError(QStringLiteral("序列号不在库存中：") + code);
+                if (sold.contains(code))
+                    throw WarehouseStateError(QStringLiteral("序列号重复：") + code);
+                sold.append(code);
+            }
+            QStringList remaining;
+            for (const QString& code : held) {
+                if (!sold.contains(code))
+                    remaining.append(code);
+            }
+            const std::string sn = table(TableFamily::snGoodsInfo, warehouseId);
+            if (Db::tableExists(db, sn)) {
+                SQLite::Statement remove(db, "delete from " + sn + " where BG_snCode = ?");
+                for (const QString& code : sold) {
+                    remove.reset();
+                    bindText(remove, 1, code);
+                    remove.exec();
+                }
+            }
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_goodsQRCode = ?, BG_goodsCount = ?, BG_bg_updateTime = ? "
+                                               "where BG_bg_id = ?");
+            bindText(update, 1, remaining.join(kSerialSeparator));
+            bindText(update, 2, formattedNumber(remaining.size()));
+            bindText(update, 3, now.recordTime);
+            update.bind(4, rowId);
+            update.exec();
+            soldCodes = sold.join(kSerialSeparator);
+        } else if (!specPicks.isEmpty()) {
+            QList<SpecItem> specs = SpecParams::parse(column(goods, "BG_goodsParamsArr"));
+            for (const SpecItem& pick : specPicks) {
+                const auto same = std::find_if(specs.begin(), specs.end(), [&pick](const SpecItem& spec) {
+                    return spec.color == pick.color && spec.size == pick.size;
+                });
+                if (same == specs.end() || same->count < pick.count)
+                    throw WarehouseStateError(QStringLiteral("规格库存不足：") + pick.label());
+                same->count = roundQuantity(same->count - pick.count);
+            }
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_goodsParamsArr = ?, BG_goodsCount = ?, BG_bg_updateTime = ? "
+                                               "where BG_bg_id = ?");
+            bindText(update, 1, SpecParams::encode(specs));
+            bindText(update, 2, formattedQuantity(roundQuantity(stock - total)));
+            bindText(update, 3, now.recordTime);
+            update.bind(4, rowId);
+            update.exec();
+        } else if (!batchPicks.isEmpty()) {
+            // Every pick is checked against its batch of this goods before any is applied;
+            // picks of the same batch add up.
+            const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
+            const bool hasBatches = Db::tableExists(db, fresh);
+            QList<QPair<QString, double>> taken; // batch id → quantity, in pick order
+            for (const FreshBatch& pick : batchPicks) {
+                if (!(pick.count > 0))
+                    continue;
+                auto it = std::find_if(taken.begin(), taken.end(),
+                                       [&pick](const auto& entry) { return entry.first == pick.freshGoodsId; });
+                if (it == taken.end())
+                    taken.append({pick.freshGoodsId, pick.count});
+                else
+                    it->second = roundQuantity(it->second + pick.count);
+            }
+            std::optional<SQLite::Statement> find;
+            if (hasBatches)
+                find.emplace(db, "select BG_goodsCount from " + fresh
+                                     + " where BG_freshGoodsId = ? and BG_goodsKind = ? and BG_goodsName = ? limit 1");
+            QList<double> rests;
+            for (const auto& [id, count] : taken) {
+                if (!find || id.isEmpty())
+                    throw WarehouseStateError(QStringLiteral("批次不存在：") + id);
+                find->reset();
+                bindText(*find, 1, id);
+                bindText(*find, 2, kind);
+                bindText(*find, 3, name);
+                if (!find->executeStep())
+                    throw WarehouseStateError(QStringLiteral("批次不存在：") + id);
+                const double batchCount = parse(Db::rawText(*find, 0));
+                if (batchCount < count)
+                    throw WarehouseStateError(QStringLiteral("批次库存不足"));
+                rests.append(roundQuantity(batchCount - count));
+            }
+            if (hasBatches) {
+                SQLite::Statement lower(db, "update " + fresh
+                                                + " set BG_goodsCount = ?, BG_bg_updateTime = ? where BG_freshGoodsId = ?");
+                SQLite::Statement remove(db, "delete from " + fresh + " where BG_freshGoodsId = ?");
+                for (qsizetype i = 0; i < taken.size(); ++i) {
+                    if (rests[i] > 0) {
+                        lower.reset();
+                        bindText(lower, 1, formattedQuantity(rests[i]));
+                        bindText(lower, 2, now.recordTime);
+                        bindText(lower, 3, taken[i].first);
+                        lower.exec();
+                    } else {
+                        remove.reset();
+                        bindText(remove, 1, taken[i].first);
+                        remove.exec();
+                    }
+                }
+            }
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_goodsCount = ?, BG_bg_updateTime = ? where BG_bg_id = ?");
+            bindText(update, 1, formattedQuantity(roundQuantity(stock - total)));
+            bindText(update, 2, now.recordTime);
+            update.bind(3, rowId);
+            update.exec();
+        } else {
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_goodsCount = ?, BG_bg_updateTime = ? where BG_bg_id = ?");
+            bindText(update, 1, formattedQuantity(roundQuantity(stock - total)));
+            bindText(update, 2, now.recordTime);
+            update.bind(3, rowId);
+            update.exec();
+        }
+
+        bool withSalePrice = false;
+        const QString unitSalePrice = unitSalePriceText(amount, total, &withSalePrice);
+        if (withSalePrice) {
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_salePrice = ?, BG_bg_updateTime = ? where BG_bg_id = ?");
+            bindText(update, 1, unitSalePrice);
+            bindText(update, 2, now.recordTime);
+            update.bind(3, rowId);
+            update.exec();
+        }
+        insertStockOutRecord(db, warehouseId, now.recordTime, now.storageTime,
+                             {customer, kind, name, total, unitCost, amount, soldCodes, mark});
+    });
+}

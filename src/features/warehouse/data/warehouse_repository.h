@@ -1,0 +1,120 @@
+#pragma once
+
+#include "features/warehouse/models/warehouse_records.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+class LocalDatabase;
+
+namespace SQLite {
+class Database;
+class Statement;
+}
+
+// A stock operation refused by a business rule; the message is the user text.
+class WarehouseStateError : public std::runtime_error {
+public:
+    explicit WarehouseStateError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Goods, kinds, images, stock in and stock out over the per-warehouse tables.
+// Every write runs in one transaction; the change marker follows the commit.
+class WarehouseRepository {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    explicit WarehouseRepository(LocalDatabase& database, Clock clock = {});
+
+    // Goods and kinds.
+    QList<WarehouseRecord> fetchInventory(int warehouseId);
+    std::optional<ProductDetail> fetchProductDetail(const QString& kind, const QString& name, int warehouseId);
+    // None on success, else the text to show; always on warehouse 1.
+    std::optional<QString> updateProduct(const ProductDetail& detail);
+    QStringList fetchGoodsKinds();
+    QStringList fetchGoodsKindList(int warehouseId);
+    void saveGoodsKinds(const QStringList& kinds, int warehouseId);
+    bool syncGoodsKindsFromRecords(int warehouseId);
+    QList<GoodsImageItem> fetchGoodsImages(const QString& kind, const QString& name);
+    void addGoodsImage(const QString& kind, const QString& name, const QString& address, int warehouseId);
+    void removeGoodsImage(const QString& kind, const QString& name, const QString& address);
+
+    // Stock in.
+    void addStockIn(const QString& kind, const QString& name, const QString& supplier, int warehouseId,
+                    double count, double purchasePrice, double salePrice, bool allowDecimal = false,
+                    const QString& mark = {}, const QString& qrCode = {});
+    void addSpecStockIn(const QString& kind, const QString& name, const QString& mark,
+                        const QList<StockInSpecEntry>& entries, const QString& supplier, double salePrice,
+                        int warehouseId);
+    void addSpecRestock(const QList<StockInSpecEntry>& entries, const QString& kind, const QString& name,
+                        const QString& mark, const QString& supplier, double salePrice, int warehouseId);
+    void addFreshStockIn(const QString& expirationTime, const QString& kind, const QString& name,
+                         const QString& mark, const QString& supplier, double count, double purchasePrice,
+                         double salePrice, int warehouseId, const QString& qrCode = {});
+    void addSnStockIn(const QString& kind, const QString& name, const QString& mark, const QStringList& codes,
+                      const QString& snPurchasePrice, double salePrice, const QString& supplier, int warehouseId,
+                      const QList<StockInSnEntry>& snEntries = {});
+    void addStockInFull(const StockInInput& input, int warehouseId);
+    static QString nextAverageCostPrice(const QString& averageText, const QString& purchaseText, double inCount,
+                                        double inPrice, double oldCount);
+
+    // Stock out; a refusal throws WarehouseStateError and writes nothing.
+    void addStockOut(const QString& customer, const QString& kind, const QString& name, int warehouseId,
+                     double quantity, double amount, const QString& mark = {});
+    void addStockOutDetailed(const QString& customer, const QList<FreshBatch>& batchPicks, const QString& kind,
+                             const QString& name, const QString& mark, double quantity, double amount,
+                             const QStringList& codes, const QList<SpecItem>& specPicks, int warehouseId);
+
+    // Shared forms and lookups used across the repositories.
+    static QString _formatNumber(double value);
+    static QString _numStr(double value);
+    static QList<SpecItem> _parseSpecParams(const QString& text);
+    static QString _encodeSpecParams(const QList<SpecItem>& specs);
+    static bool _tableExists(SQLite::Database& db, const std::string& table);
+    static bool _hasColumn(SQLite::Database& db, const std::string& table, const std::string& column);
+    // Text of the first listed column whose trimmed value is not empty (untrimmed); "0" when none.
+    static QString _firstNotEmpty(const SQLite::Statement& row, std::initializer_list<const char*> columns);
+    static QString _imageKey(const QString& kind, const QString& name);
+    // Serial codes of a barcode text: split on "¥", trimmed, empty pieces dropped.
+    static QStringList splitSerialCodes(const QString& text);
+
+private:
+    struct Stamp {
+        QString recordTime;
+        QString storageTime;
+        QString digits; // the record time's digits, for batch ids
+    };
+    // One reading of the clock; strictly increasing within the process, so
+    // two bookings never share a batch id.
+    Stamp stamp();
+    // Runs `work` in one transaction, then marks the database changed.
+    void write(const std::function<void(SQLite::Database&)>& work);
+
+    QHash<QString, double> _snPurchasePriceMap(SQLite::Database& db, int warehouseId);
+    QStringList _goodsKindList(SQLite::Database& db, int warehouseId);
+    QHash<QString, QList<RecordFreshBatch>> _freshBatchMap(SQLite::Database& db, int warehouseId);
+    void saveKinds(SQLite::Database& db, const QStringList& kinds, int warehouseId);
+
+    void insertStockInRecord(SQLite::Database& db, int warehouseId, const Stamp& stamp, const QString& kind,
+                             const QString& name, double count, double amount, const QString& mark,
+                             const QString& supplier);
+    void specStockIn(SQLite::Database& db, const Stamp& stamp, const QString& kind, const QString& name,
+                     const QString& mark, const QList<StockInSpecEntry>& entries, const QString& supplier,
+                     double salePrice, int warehouseId);
+
+    LocalDatabase& m_database;
+    Clock m_clock;
+    qint64 m_lastStampMs = 0;
+};

@@ -1,0 +1,172 @@
+#include "features/warehouse/models/warehouse_records.h"
+
+#include "database/db_helpers.h"
+#include "features/warehouse/data/spec_params.h"
+#include "utils/number_text.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <QRegularExpression>
+#include <cstring>
+
+QString joinSpecLabel(const QString& color, const QString& size, const QString& separator)
+{
+    if (color.isEmpty())
+        return size;
+    if (size.isEmpty())
+        return color;
+    return color + separator + size;
+}
+
+std::optional<QDate> parseExpiryDate(const QString& text)
+{
+    QString value = text.trimmed();
+    value.replace(QLatin1Char('.'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));
+    const qsizetype cut = value.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    if (cut >= 0)
+        value.truncate(cut);
+    const QStringList parts = value.split(QLatin1Char('-'));
+    if (parts.size() < 3)
+        return std::nullopt;
+    int numbers[3] = {0, 0, 0};
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        bool ok = false;
+        const int number = parts.at(i).toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+        if (i < 3)
+            numbers[i] = number;
+    }
+    // Out-of-range months and days roll over, as a calendar date built from parts does.
+    const QDate date = QDate(numbers[0], 1, 1).addMonths(numbers[1] - 1).addDays(numbers[2] - 1);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QString SpecItem::label() const
+{
+    const QString joined = joinSpecLabel(color, size, QStringLiteral(" · "));
+    return joined.isEmpty() ? QStringLiteral("默认规格") : joined;
+}
+
+bool RecordFreshBatch::isExpired(const QDate& today) const
+{
+    const auto date = expiryDate();
+    return date && *date < today;
+}
+
+std::optional<int> RecordFreshBatch::daysLeft(const QDate& today) const
+{
+    const auto date = expiryDate();
+    if (!date)
+        return std::nullopt;
+    return int(today.daysTo(*date));
+}
+
+QList<RecordSpecEntry> WarehouseRecord::specEntries() const
+{
+    QList<RecordSpecEntry> entries;
+    for (const SpecItem& spec : SpecParams::parse(goodsParamsArr))
+        entries.append({spec.color, spec.size, spec.count, spec.purchasePrice});
+    return entries;
+}
+
+double WarehouseRecord::parseDouble(const QString& value)
+{
+    return NumberText::parseStoredDouble(value);
+}
+
+QStringList ProductDetail::snCodes() const
+{
+    QStringList codes;
+    for (const SnItem& item : snItems)
+        codes.append(item.code);
+    return codes;
+}
+
+WarehouseRecord::Reader::Reader(const SQLite::Statement& statement, bool isStockOut)
+    : m_statement(statement), m_isStockOut(isStockOut)
+{
+    const auto at = [&statement](std::string_view name) { return Db::columnIndex(statement, name); };
+    m_id = at("BG_bg_id");
+    m_name = at("BG_goodsName");
+    m_kind = at("BG_goodsKind");
+    m_count = at("BG_goodsCount");
+    m_goodsPrice = at("BG_goodsPrice");
+    m_purchasePrice = at("BG_purchasePrice");
+    m_singlePrice = at("BG_goodsSinglePrice");
+    m_salePrice = at("BG_salePrice");
+    m_oldSalePrice = at("BG_goodsOldSalePrice");
+    m_storageTime = at("BG_goodsStorageTime");
+    m_updateTime = at("BG_bg_updateTime");
+    m_customer = at("BG_customerName");
+    m_suppliers = at("BG_suppliersName");
+    m_supplier = at("BG_supplierName");
+    m_mark = at("BG_goodsMark");
+    m_qrCode = at("BG_goodsQRCode");
+    m_firstUnit = at("BG_firstUnit");
+    m_tag = at("BG_goodsTag");
+    m_imageUrl = at("BG_imageUrl");
+    m_params = at("BG_goodsParamsArr");
+    m_fresh = at("BG_isFreshGoodsModel");
+    m_weighed = at("BG_isWeightSalesModel");
+    m_expiration = at("BG_expirationTime");
+    m_batchNum = at("BG_batchNum");
+}
+
+namespace {
+
+bool isYes(const char* text)
+{
+    return text && (std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0);
+}
+
+bool isBlank(const char* text)
+{
+    if (!text)
+        return true;
+    for (; *text; ++text) {
+        if (*text != ' ' && (*text < '\t' || *text > '\r'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+WarehouseRecord WarehouseRecord::Reader::read() const
+{
+    const SQLite::Statement& s = m_statement;
+    // The first of the columns that is present and not null.
+    const auto firstPresent = [&s](std::initializer_list<int> columns) -> int {
+        for (int column : columns) {
+            if (!Db::isNull(s, column))
+                return column;
+        }
+        return -1;
+    };
+
+    WarehouseRecord record;
+    record.id = Db::isNull(s, m_id) ? 0 : s.getColumn(m_id).getInt();
+    record.goodsName = Db::text(s, m_name);
+    record.goodsKind = Db::text(s, m_kind);
+    record.count = NumberText::parseStoredDouble(Db::rawText(s, m_count));
+    record.price = NumberText::parseStoredDouble(Db::rawText(s, firstPresent({m_goodsPrice, m_purchasePrice, m_singlePrice})));
+    record.salePrice = NumberText::parseStoredDouble(Db::rawText(s, firstPresent({m_salePrice, m_oldSalePrice})));
+    record.time = Db::text(s, firstPresent({m_storageTime, m_updateTime}));
+    record.party = m_isStockOut ? Db::text(s, m_customer) : Db::text(s, firstPresent({m_suppliers, m_supplier}));
+    record.mark = Db::text(s, m_mark);
+    record.qrCode = Db::text(s, m_qrCode);
+    record.firstUnit = Db::text(s, m_firstUnit);
+    record.goodsTag = Db::text(s, m_tag);
+    record.imageUrl = Db::text(s, m_imageUrl);
+    const char* params = Db::rawText(s, m_params);
+    record.hasSpecs = params && SpecParams::hasSpecs(params);
+    record.goodsParamsArr = Db::text(s, m_params);
+    record.isFresh = isYes(Db::rawText(s, m_fresh));
+    record.isWeighed = isYes(Db::rawText(s, m_weighed));
+    record.isSN = !isBlank(Db::rawText(s, m_singlePrice));
+    record.expirationTime = Db::text(s, m_expiration);
+    record.batchNum = Db::text(s, m_batchNum);
+    return record;
+}
