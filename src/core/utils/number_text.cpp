@@ -53,7 +53,11 @@ QString integerText(double value)
         return QStringLiteral("0"); // also for -0
     if (std::fabs(value) < 9.2e18)
         return QString::number(static_cast<long long>(value));
-    return QString::fromStdString(doubleText(value));
+    // Beyond 64-bit integers: the digits without the ".0" (exponent form from 1e21 on).
+    std::string text = doubleText(value);
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, ".0") == 0)
+        text.resize(text.size() - 2);
+    return QString::fromStdString(text);
 }
 
 // Digits of |value| rounded half away from zero at `decimals` places, as

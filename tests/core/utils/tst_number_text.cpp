@@ -1,0 +1,112 @@
+#include "utils/number_text.h"
+
+#include <QtTest>
+
+class TestNumberText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void forms_data();
+    void forms();
+    void rounding_data();
+    void rounding();
+    void parsing_data();
+    void parsing();
+};
+
+void TestNumberText::forms_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("formatted");
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QString>("doubleText");
+    QTest::addColumn<QString>("averageCost");
+
+    QTest::newRow("12") << 12.0 << "12" << "12" << "12" << "12.0" << "12.000";
+    QTest::newRow("-4") << -4.0 << "-4" << "-4" << "-4" << "-4.0" << "-4.000";
+    QTest::newRow("2.5") << 2.5 << "2.50" << "2.50" << "2.5" << "2.5" << "2.500";
+    QTest::newRow("1.234") << 1.234 << "1.23" << "1.234" << "1.234" << "1.234" << "1.234";
+    QTest::newRow("2.999") << 2.999 << "3.00" << "2.999" << "2.999" << "2.999" << "2.999";
+    QTest::newRow("0.1") << 0.1 << "0.10" << "0.10" << "0.1" << "0.1" << "0.100";
+    QTest::newRow("12.3456") << 12.3456 << "12.35" << "12.346" << "12.3456" << "12.3456" << "12.346";
+    QTest::newRow("1.005 as typed") << 1.005 << "1.01" << "1.005" << "1.005" << "1.005" << "1.005";
+    QTest::newRow("-0.125") << -0.125 << "-0.13" << "-0.125" << "-0.125" << "-0.125" << "-0.125";
+    QTest::newRow("-0.001 has no minus zero") << -0.001 << "0.00" << "-0.001" << "-0.001" << "-0.001" << "-0.001";
+    QTest::newRow("zero") << 0.0 << "0" << "0" << "0" << "0.0" << "0.000";
+    QTest::newRow("1e21") << 1e21 << "1e+21" << "1e+21" << "1e+21" << "1e+21" << "1000000000000000000000.000";
+}
+
+void TestNumberText::forms()
+{
+    QFETCH(double, value);
+    QFETCH(QString, formatted);
+    QFETCH(QString, quantity);
+    QFETCH(QString, plain);
+    QFETCH(QString, doubleText);
+    QFETCH(QString, averageCost);
+    QCOMPARE(NumberText::formattedNumber(value), formatted);
+    QCOMPARE(NumberText::formattedQuantity(value), quantity);
+    QCOMPARE(NumberText::plainNumber(value), plain);
+    QCOMPARE(QString::fromStdString(NumberText::doubleText(value)), doubleText);
+    QCOMPARE(NumberText::averageCostText(value), averageCost);
+}
+
+void TestNumberText::rounding_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("rounded");
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("0.1 + 0.2") << 0.1 + 0.2 << 2 << 0.3 << "0.3";
+    QTest::newRow("0.3 - 0.1") << 0.3 - 0.1 << 3 << 0.2 << "0.2";
+    QTest::newRow("3 × 0.1") << 3 * 0.1 << 2 << 0.3 << "0.3";
+    QTest::newRow("1.1 × 1.1") << 1.1 * 1.1 << 2 << 1.21 << "1.21";
+    QTest::newRow("half away from zero") << 2.345 << 2 << 2.35 << "2.35";
+    QTest::newRow("negative half") << -2.345 << 2 << -2.35 << "-2.35";
+    QTest::newRow("carry") << 9.9996 << 3 << 10.0 << "10";
+    QTest::newRow("integral untouched") << 1e20 << 2 << 1e20 << "100000000000000000000";
+}
+
+void TestNumberText::rounding()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(double, rounded);
+    QFETCH(QString, plain);
+    const double result = NumberText::roundDecimals(value, decimals);
+    QCOMPARE(result, rounded);
+    QCOMPARE(NumberText::plainNumber(result), plain);
+}
+
+void TestNumberText::parsing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNull");
+    QTest::addColumn<double>("value");
+    QTest::newRow("null") << "" << true << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("spaces around") << "  2.5 \t" << false << 2.5;
+    QTest::newRow("integer") << "12" << false << 12.0;
+    QTest::newRow("negative") << "-3.25" << false << -3.25;
+    QTest::newRow("plus sign") << "+5" << false << 5.0;
+    QTest::newRow("exponent") << "1e3" << false << 1000.0;
+    QTest::newRow("leading point") << ".5" << false << 0.5;
+    QTest::newRow("words") << "abc" << false << 0.0;
+    QTest::newRow("trailing junk") << "12kg" << false << 0.0;
+    QTest::newRow("comma") << "1,5" << false << 0.0;
+    QTest::newRow("nan") << "nan" << false << 0.0;
+    QTest::newRow("inf") << "inf" << false << 0.0;
+}
+
+void TestNumberText::parsing()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isNull);
+    QFETCH(double, value);
+    const QByteArray utf8 = text.toUtf8();
+    QCOMPARE(NumberText::parseStoredDouble(isNull ? nullptr : utf8.constData()), value);
+}
+
+QTEST_APPLESS_MAIN(TestNumberText)
+#include "tst_number_text.moc"
