@@ -245,6 +245,25 @@ QHash<QString, QList<RecordFreshBatch>> WarehouseRepository::_freshBatchMap(SQLi
     return batches;
 }
 
+double WarehouseRepository::_inventoryCostForRow(const QString& singlePrice, const QString& qrCode, double count,
+                                                const QString& averageCost, const QString& purchasePrice,
+                                                const QHash<QString, double>& snPrices)
+{
+    const QString single = singlePrice.trimmed();
+    if (!single.isEmpty()) {
+        const QStringList codes = splitSerialCodes(qrCode);
+        const double fallback = parse(single);
+        if (codes.isEmpty())
+            return fallback * count;
+        double cost = 0;
+        for (const QString& code : codes)
+            cost += snPrices.value(code, fallback);
+        return cost;
+    }
+    const QString average = averageCost.trimmed();
+    return (average.isEmpty() ? parse(purchasePrice) : parse(average)) * count;
+}
+
 QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
 {
     SQLite::Database& db = m_database.open();
@@ -271,23 +290,8 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
     while (query.executeStep()) {
         WarehouseRecord record = reader.read();
 
-        // Inventory cost: serial goods by their codes' prices, others by unit cost × count.
-        const QString single = Db::text(query, singlePrice).trimmed();
-        double cost = 0;
-        if (!single.isEmpty()) {
-            const QStringList codes = splitSerialCodes(record.qrCode);
-            const double fallback = parse(single);
-            if (codes.isEmpty()) {
-                cost = fallback * record.count;
-            } else {
-                for (const QString& code : codes)
-                    cost += snPrices.value(code, fallback);
-            }
-        } else {
-            const QString average = Db::text(query, averageCost).trimmed();
-            const double unit = average.isEmpty() ? parse(Db::rawText(query, purchasePrice)) : parse(average);
-            cost = unit * record.count;
-        }
+        const double cost = _inventoryCostForRow(Db::text(query, singlePrice), record.qrCode, record.count,
+                                                 Db::text(query, averageCost), Db::text(query, purchasePrice), snPrices);
         record.costAmount = roundMoney(cost);
         record.statsVisible = kinds.contains(record.goodsKind) && record.count > 0;
         record.freshBatches = batches.value(record.goodsKind + QLatin1Char('|') + record.goodsName);

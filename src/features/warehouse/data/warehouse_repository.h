@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/warehouse/models/statistics_records.h"
 #include "features/warehouse/models/warehouse_records.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@
 #include <string>
 
 class LocalDatabase;
+enum class TableFamily;
 
 namespace SQLite {
 class Database;
@@ -77,6 +79,14 @@ public:
                              const QString& name, const QString& mark, double quantity, double amount,
                              const QStringList& codes, const QList<SpecItem>& specPicks, int warehouseId);
 
+    // Records and statistics. Record pages run over the main database and then
+    // the archives, newest archive first, as one list; 100 records a page.
+    static constexpr int kPageSize = 100;
+    QList<WarehouseRecord> fetchStockIn(const StatisticsFilter& filter, int warehouseId, int offset = 0);
+    QList<WarehouseRecord> fetchStockOut(const StatisticsFilter& filter, int warehouseId, int offset = 0);
+    WarehouseSummary fetchSummary(int nearExpiryDays, int warehouseId);
+    QList<TopSellingProduct> fetchTopSellingProducts();
+
     // Shared forms and lookups used across the repositories.
     static QString _formatNumber(double value);
     static QString _numStr(double value);
@@ -90,6 +100,11 @@ public:
     // Serial codes of a barcode text: split on "¥", trimmed, empty pieces dropped.
     static QStringList splitSerialCodes(const QString& text);
 
+    // Stock value of one goods row: serial goods by their codes' prices, others by unit cost × count.
+    static double _inventoryCostForRow(const QString& singlePrice, const QString& qrCode, double count,
+                                       const QString& averageCost, const QString& purchasePrice,
+                                       const QHash<QString, double>& snPrices);
+
 private:
     struct Stamp {
         QString recordTime;
@@ -102,6 +117,8 @@ private:
     // Runs `work` in one transaction, then marks the database changed.
     void write(const std::function<void(SQLite::Database&)>& work);
 
+    QList<WarehouseRecord> _queryStatisticsPaged(const StatisticsFilter& filter, int offset, bool isStockOut,
+                                                 TableFamily family, int warehouseId);
     QHash<QString, double> _snPurchasePriceMap(SQLite::Database& db, int warehouseId);
     QStringList _goodsKindList(SQLite::Database& db, int warehouseId);
     QHash<QString, QList<RecordFreshBatch>> _freshBatchMap(SQLite::Database& db, int warehouseId);

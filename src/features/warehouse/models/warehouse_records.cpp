@@ -43,6 +43,26 @@ std::optional<QDate> parseExpiryDate(const QString& text)
     return date;
 }
 
+std::optional<QDateTime> parseExpiryDateTime(const QString& text)
+{
+    const auto date = parseExpiryDate(text);
+    if (!date)
+        return std::nullopt;
+    const QString trimmed = text.trimmed();
+    const qsizetype cut = trimmed.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    int hour = 0;
+    int minute = 0;
+    if (cut >= 0) {
+        const QStringList parts = trimmed.mid(cut + 1).trimmed().split(QLatin1Char(':'));
+        if (parts.size() >= 2) {
+            hour = parts[0].toInt();
+            minute = parts[1].toInt();
+        }
+    }
+    // Out-of-range hours and minutes roll over, as the date parts do.
+    return QDateTime(*date, QTime(0, 0)).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
+}
+
 QString SpecItem::label() const
 {
     const QString joined = joinSpecLabel(color, size, QStringLiteral(" · "));

@@ -20,6 +20,10 @@ QString joinSpecLabel(const QString& color, const QString& size, const QString& 
 // An expiry text read as a local date: "2025.03.09 00:00", "2025/3/9", "2025-03-09T…".
 std::optional<QDate> parseExpiryDate(const QString& text);
 
+// The expiry as a local date and time: the date as above, then "HH:mm" after the
+// space or "T" (each part 0 when not a number; both 0 with fewer than two parts).
+std::optional<QDateTime> parseExpiryDateTime(const QString& text);
+
 // One specification of a specification goods.
 struct SpecItem {
     QString color;

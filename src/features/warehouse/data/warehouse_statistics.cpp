@@ -1,0 +1,157 @@
+// Record pages, the warehouse summary and best sellers.
+#include "features/warehouse/data/warehouse_repository.h"
+
+#include "database/db_helpers.h"
+#include "database/local_database.h"
+#include "database/table_names.h"
+#include "features/warehouse/data/record_pages.h"
+#include "utils/number_text.h"
+
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+
+using NumberText::parseStoredDouble;
+
+namespace {
+
+double sumQuery(SQLite::Database& db, const std::string& sql, const QString& parameter)
+{
+    SQLite::Statement query(db, sql);
+    query.bind(1, parameter.toStdString());
+    if (!query.executeStep() || query.getColumn(0).isNull())
+        return 0;
+    return query.getColumn(0).getDouble();
+}
+
+// A numeric text as SQLite reads it: trimmed, blank as 0.
+std::string realOf(const std::string& column)
+{
+    return "cast(coalesce(nullif(trim(" + column + "), ''), '0') as real)";
+}
+
+} // namespace
+
+QList<WarehouseRecord> WarehouseRepository::_queryStatisticsPaged(const StatisticsFilter& filter, int offset,
+                                                                  bool isStockOut, TableFamily family, int warehouseId)
+{
+    QList<WarehouseRecord> records;
+    RecordPages::walk(m_database, family, warehouseId, filter.buildSqlWhere(isStockOut), offset, kPageSize,
+                      [&records, isStockOut](SQLite::Statement& page) {
+                          const WarehouseRecord::Reader reader(page, isStockOut);
+                          while (page.executeStep())
+                              records.append(reader.read());
+                      });
+    return records;
+}
+
+QList<WarehouseRecord> WarehouseRepository::fetchStockIn(const StatisticsFilter& filter, int warehouseId, int offset)
+{
+    return _queryStatisticsPaged(filter, offset, false, TableFamily::statisticsStorage, warehouseId);
+}
+
+QList<WarehouseRecord> WarehouseRepository::fetchStockOut(const StatisticsFilter& filter, int warehouseId, int offset)
+{
+    return _queryStatisticsPaged(filter, offset, true, TableFamily::exwarehouse, warehouseId);
+}
+
+WarehouseSummary WarehouseRepository::fetchSummary(int nearExpiryDays, int warehouseId)
+{
+    SQLite::Database& db = m_database.open();
+    const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
+    const QString month = now.toString(QStringLiteral("yyyy-MM")) + QLatin1Char('%');
+    const std::string storage = tableName(TableFamily::storage, warehouseId);
+    const std::string stockIn = tableName(TableFamily::statisticsStorage, warehouseId);
+    const std::string stockOut = tableName(TableFamily::exwarehouse, warehouseId);
+    const std::string sn = tableName(TableFamily::snGoodsInfo, warehouseId);
+    const std::string fresh = tableName(TableFamily::freshGoodsStorageList, warehouseId);
+    const bool hasStorage = Db::tableExists(db, storage);
+    const bool hasSn = Db::tableExists(db, sn);
+
+    WarehouseSummary summary;
+    if (hasStorage) {
+        const QHash<QString, double> snPrices = _snPurchasePriceMap(db, warehouseId);
+        const QStringList kindList = _goodsKindList(db, warehouseId);
+        const QSet<QString> kinds(kindList.cbegin(), kindList.cend());
+        SQLite::Statement goods(db, "select BG_goodsKind, BG_goodsCount, BG_goodsSinglePrice, BG_goodsQRCode, "
+                                    "BG_averageCostPrice, BG_purchasePrice from " + storage);
+        double quantity = 0;
+        double cost = 0;
+        while (goods.executeStep()) {
+            const double count = parseStoredDouble(Db::rawText(goods, 1));
+            if (!(count > 0) || !kinds.contains(Db::text(goods, 0)))
+                continue;
+            quantity += count;
+            cost += _inventoryCostForRow(Db::text(goods, 2), Db::text(goods, 3), count, Db::text(goods, 4),
+                                         Db::text(goods, 5), snPrices);
+        }
+        summary.stockQuantity = NumberText::roundQuantity(quantity);
+        summary.inventoryCost = NumberText::roundMoney(cost);
+    }
+
+    // Monthly figures count records by their creation time.
+    const std::string monthWhere = " where BG_bg_createTime like ?";
+    for (const auto& [table, quantityField, amountField] :
+         {std::tuple{stockIn, &summary.monthInQuantity, &summary.monthInAmount},
+          std::tuple{stockOut, &summary.monthOutQuantity, &summary.monthOutAmount}}) {
+        if (!Db::tableExists(db, table))
+            continue;
+        *quantityField = NumberText::roundQuantity(
+            sumQuery(db, "select sum(" + realOf("BG_goodsCount") + ") as total from " + table + monthWhere, month));
+        const char* amountColumn = Db::hasColumn(db, table, "BG_goodsPrice") ? "BG_goodsPrice" : "BG_goodsSinglePrice";
+        *amountField = NumberText::roundMoney(sumQuery(
+            db, std::string("select sum(cast(coalesce(") + amountColumn + ", '0') as real)) as total from " + table + monthWhere,
+            month));
+    }
+
+    if (Db::tableExists(db, stockOut)) {
+        const std::string quantity = realOf("e.BG_goodsCount");
+        const std::string amount = realOf("e.BG_goodsPrice");
+        std::string fallbackCost = "coalesce(";
+        if (hasStorage)
+            fallbackCost += "(select case when nullif(trim(s.BG_goodsSinglePrice), '') is not null then cast(s.BG_goodsSinglePrice as real) "
+                            "when nullif(trim(s.BG_purchasePrice), '') is not null then cast(s.BG_purchasePrice as real) else 0 end from "
+                + storage + " s where s.BG_goodsKind = e.BG_goodsKind and s.BG_goodsName = e.BG_goodsName order by "
+                + realOf("s.BG_sortNum") + " asc limit 1), ";
+        if (hasSn)
+            fallbackCost += "(select cast(sn.BG_purchasePrice as real) from " + sn
+                + " sn where sn.BG_snCode = e.BG_goodsQRCode and nullif(trim(sn.BG_purchasePrice), '') is not null "
+                  "order by sn.BG_bg_id desc limit 1), ";
+        fallbackCost += "0)";
+        std::string sql = "select sum(case when coalesce(e.BG_isAllot, '') = 'yes' or coalesce(e.BG_goodsMark, '') like '%盘出%' or "
+            + quantity + " = 0 then 0 when nullif(trim(coalesce(e.BG_goodsOldPurchasePrice, '')), '') is not null then " + amount
+            + " - cast(trim(e.BG_goodsOldPurchasePrice) as real) * " + quantity;
+        if (Db::hasColumn(db, stockOut, "BG_totalPurchasePrice"))
+            sql += " when " + realOf("e.BG_totalPurchasePrice") + " > 0 then " + amount + " - " + realOf("e.BG_totalPurchasePrice");
+        sql += " else " + amount + " - " + fallbackCost + " * " + quantity + " end) as total from " + stockOut
+            + " e where e.BG_bg_createTime like ?";
+        summary.monthEarnings = NumberText::roundMoney(sumQuery(db, sql, month));
+    }
+
+    if (Db::tableExists(db, fresh)) {
+        const QDateTime limit = now.addDays(nearExpiryDays);
+        SQLite::Statement batches(db, "select BG_expirationTime from " + fresh
+                                          + " where coalesce(nullif(trim(BG_expirationTime), ''), '') != ''");
+        while (batches.executeStep()) {
+            const auto expiry = parseExpiryDateTime(Db::text(batches, 0));
+            if (expiry && *expiry <= limit)
+                ++summary.nearExpiryCount;
+        }
+    }
+    return summary;
+}
+
+QList<TopSellingProduct> WarehouseRepository::fetchTopSellingProducts()
+{
+    SQLite::Database& db = m_database.open();
+    const std::string stockOut = tableName(TableFamily::exwarehouse, 1);
+    QList<TopSellingProduct> products;
+    if (!Db::tableExists(db, stockOut))
+        return products;
+    SQLite::Statement query(db, "select BG_goodsName, sum(" + realOf("BG_goodsPrice") + ") as total from (select "
+                                "BG_goodsKind, BG_goodsName, BG_goodsPrice from " + stockOut
+                                    + " order by BG_goodsStorageTime desc limit 1000) group by BG_goodsKind, "
+                                      "BG_goodsName having total > 0 order by total desc limit 10");
+    while (query.executeStep())
+        products.append({Db::text(query, 0), NumberText::roundMoney(query.getColumn(1).getDouble())});
+    return products;
+}
