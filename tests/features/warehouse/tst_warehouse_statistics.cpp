@@ -1,5 +1,6 @@
 #include "database/local_database.h"
 #include "database/schema.h"
+#include "features/warehouse/data/earnings.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/test_support.h"
 
@@ -61,6 +62,7 @@ private slots:
     void filters();
     void summaryFiguresOfAHandBuiltMonth();
     void bestSellers();
+    void earningsListEveryStockOut();
 };
 
 void TestWarehouseStatistics::pagesRunOnIntoTheArchives_data()
@@ -223,6 +225,28 @@ void TestWarehouseStatistics::bestSellers()
     for (const TopSellingProduct& product : top)
         seen << product.name + QLatin1Char('=') + QString::number(product.total);
     QCOMPARE(seen, (QStringList{"B=30", "A=15", "B=1"}));
+}
+
+void TestWarehouseStatistics::earningsListEveryStockOut()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database& db = database.open();
+    // exwarehouse has no BG_purchasePrice column in the shared layout; an older file may.
+    db.exec("alter table exwarehouse_1 add column BG_purchasePrice text");
+    db.exec("insert into exwarehouse_1 (BG_goodsKind, BG_goodsName, BG_goodsStorageTime, BG_goodsCount, BG_goodsPrice, "
+            "BG_purchasePrice, BG_goodsOldPurchasePrice, BG_goodsMark, BG_isAllot, BG_customerName) values "
+            "('k', 'own cost', '2026.03.05 10:00', '2', '10', ' 3 ', '1', '', '', '张三'), "
+            "('k', 'old cost', '2026.03.04 10:00', '2', '10', 'abc', '1.5', '', '', null), "
+            "('k', 'no cost', '2026.03.03 10:00', '2', '10', '', '', '', '', ''), "
+            "('k', 'loss', '2026.03.02 10:00', '1', '0', '', '4', '[盘出]', '', ''), "
+            "('k', 'transfer', '2026.03.01 10:00', '1', '0', '', '4', '', 'yes', '')");
+    const EarningsData data = Earnings::fetchPage(database, {}, 0, 1);
+    QStringList seen;
+    for (const EarningsItem& item : data.items)
+        seen << item.goodsName + QLatin1Char('=') + QString::number(item.earnings) + QLatin1Char('|') + item.customerName;
+    QCOMPARE(seen, (QStringList{"own cost=4|张三", "old cost=7|", "no cost=10|", "loss=-4|", "transfer=-4|"}));
+    QCOMPARE(Earnings::fetchPage(database, {}, 4, 1).items.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestWarehouseStatistics)
