@@ -8,6 +8,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace Earnings {
