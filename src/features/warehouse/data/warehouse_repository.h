@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/warehouse/models/extension_records.h"
 #include "features/warehouse/models/statistics_records.h"
 #include "features/warehouse/models/warehouse_records.h"
 
@@ -86,6 +87,11 @@ public:
     QList<WarehouseRecord> fetchStockOut(const StatisticsFilter& filter, int warehouseId, int offset = 0);
     WarehouseSummary fetchSummary(int nearExpiryDays, int warehouseId);
     QList<TopSellingProduct> fetchTopSellingProducts();
+
+    // Choices of the stock-in screen.
+    SpecOptions fetchSpecOptions(int warehouseId);
+    QStringList fetchCustomers(int warehouseId);
+    QStringList fetchSuppliers(int warehouseId);
 
     // Shared forms and lookups used across the repositories.
     static QString _formatNumber(double value);

@@ -4,6 +4,7 @@
 #include "database/db_helpers.h"
 #include "database/local_database.h"
 #include "database/table_names.h"
+#include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/record_pages.h"
 #include "utils/number_text.h"
 
@@ -154,4 +155,19 @@ QList<TopSellingProduct> WarehouseRepository::fetchTopSellingProducts()
     while (query.executeStep())
         products.append({Db::text(query, 0), NumberText::roundMoney(query.getColumn(1).getDouble())});
     return products;
+}
+
+SpecOptions WarehouseRepository::fetchSpecOptions(int warehouseId)
+{
+    return ExtensionRepository(m_database).fetchSpecOptions(warehouseId);
+}
+
+QStringList WarehouseRepository::fetchCustomers(int warehouseId)
+{
+    return ExtensionRepository(m_database).fetchCustomers(warehouseId);
+}
+
+QStringList WarehouseRepository::fetchSuppliers(int warehouseId)
+{
+    return ExtensionRepository(m_database).fetchSuppliers(warehouseId);
 }
