@@ -123,8 +123,19 @@ std::unique_ptr<SQLite::Database> LocalDatabase::openConnection()
 {
     const QString path = _ensureDatabaseFile();
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+    // A busy shop's goods table is several MB and every stock lookup reads all of
+    // it (the lookups order by the sort number); keep it in the page cache.
+    db->exec("PRAGMA cache_size=-32768");
     _ensureSchema(*db, false);
     return db;
+}
+
+qint64 LocalDatabase::nextStampMilliseconds(qint64 milliseconds)
+{
+    if (milliseconds <= m_lastStampMs)
+        milliseconds = m_lastStampMs + 1;
+    m_lastStampMs = milliseconds;
+    return milliseconds;
 }
 
 QString LocalDatabase::_ensureDatabaseFile()

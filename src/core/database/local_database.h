@@ -32,6 +32,11 @@ public:
     void clearDirty();
     void setOnMarkedDirty(std::function<void()> callback) { m_onMarkedDirty = std::move(callback); }
 
+    // The given time, or one millisecond after the last one handed out when it
+    // is not later: record times of one database never repeat, so the batch ids
+    // built from them stay unique whichever repository books.
+    qint64 nextStampMilliseconds(qint64 milliseconds);
+
     // Archive databases, highest number first; cached until dropArchiveCache().
     QStringList ensureArchivePaths();
     void dropArchiveCache() { m_archivePaths.reset(); }
@@ -59,4 +64,5 @@ private:
     std::unique_ptr<SQLite::Database> m_connection;
     std::optional<QStringList> m_archivePaths;
     std::function<void()> m_onMarkedDirty;
+    qint64 m_lastStampMs = 0;
 };

@@ -325,6 +325,12 @@ void TestWarehouseRepository::serialStockInSkipsKnownCodesAndBlankCodes()
     QCOMPARE(shop.value("select BG_goodsCount from statisticsStorage_1 order by BG_bg_id desc"), QStringLiteral("2"));
     QCOMPARE(shop.count("select count(*) from snGoodsInfo_1"), 3);
     QCOMPARE(shop.goods("BG_averageCostPrice", phone), QStringLiteral("<null>"));
+
+    // Codes are kept trimmed, so the stock out that names them finds their rows.
+    shop.repo.addSnStockIn(kind, phone, {}, {QStringLiteral(" D ")}, QStringLiteral("100"), 199, {}, 1);
+    QCOMPARE(shop.goods("BG_goodsQRCode", phone), QStringLiteral("A¥B¥C¥D"));
+    shop.repo.addStockOutDetailed({}, {}, kind, phone, {}, 0, 0, {QStringLiteral("D")}, {}, 1);
+    QCOMPARE(shop.count("select count(*) from snGoodsInfo_1"), 3);
 }
 
 void TestWarehouseRepository::datedStockInAddsOneBatchPerBooking()
@@ -343,11 +349,13 @@ void TestWarehouseRepository::datedStockInAddsOneBatchPerBooking()
     QCOMPARE(shop.value("select BG_freshGoodsId from freshGoodsStorageList_1 order by BG_bg_id"),
              QStringLiteral("食品_牛奶_20260305090703045"));
 
-    // Two bookings in the same millisecond still get distinct batch ids.
+    // Two bookings in the same millisecond, even through two repository objects, get distinct batch ids.
     Shop frozen;
-    WarehouseRepository sameTime(frozen.database, [] { return QDateTime(QDate(2026, 1, 1), QTime(8, 0)); });
-    sameTime.addFreshStockIn({}, QStringLiteral("食品"), milk, {}, {}, 1, 1, 1, 1);
-    sameTime.addFreshStockIn({}, QStringLiteral("食品"), milk, {}, {}, 1, 1, 1, 1);
+    const auto eight = [] { return QDateTime(QDate(2026, 1, 1), QTime(8, 0)); };
+    WarehouseRepository first(frozen.database, eight);
+    WarehouseRepository second(frozen.database, eight);
+    first.addFreshStockIn({}, QStringLiteral("食品"), milk, {}, {}, 1, 1, 1, 1);
+    second.addFreshStockIn({}, QStringLiteral("食品"), milk, {}, {}, 1, 1, 1, 1);
     QCOMPARE(frozen.count("select count(distinct BG_freshGoodsId) from freshGoodsStorageList_1"), 2);
 }
 

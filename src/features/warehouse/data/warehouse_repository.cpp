@@ -158,10 +158,7 @@ QStringList WarehouseRepository::splitSerialCodes(const QString& text)
 WarehouseRepository::Stamp WarehouseRepository::stamp()
 {
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    qint64 ms = now.toMSecsSinceEpoch();
-    if (ms <= m_lastStampMs)
-        ms = m_lastStampMs + 1;
-    m_lastStampMs = ms;
+    const qint64 ms = m_database.nextStampMilliseconds(now.toMSecsSinceEpoch());
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms);
     Stamp result{SmrTime::recordTime(time), SmrTime::storageTime(time), {}};
     for (const QChar c : result.recordTime) {
@@ -269,11 +266,13 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
     SQLite::Database& db = m_database.open();
     const std::string storage = table(TableFamily::storage, warehouseId);
     const std::string images = table(TableFamily::goodsImage, warehouseId);
+    // The newest non-blank image of each goods: with max() SQLite takes the other
+    // columns from the row holding the maximum id. Grouping in one pass lets SQLite
+    // index the result; joining back to the image table scanned it once per goods.
     SQLite::Statement query(
-        db, "select s.*, img.BG_imageUrl from " + storage + " s left join (select gi.BG_imageName, gi.BG_imageUrl from "
-                + images + " gi inner join (select BG_imageName, max(BG_bg_id) as max_id from " + images
-                + " where nullif(trim(BG_imageUrl), '') is not null group by BG_imageName) latest on "
-                  "latest.BG_imageName = gi.BG_imageName and latest.max_id = gi.BG_bg_id) img on "
+        db, "select s.*, img.BG_imageUrl from " + storage + " s left join (select BG_imageName, BG_imageUrl, "
+                "max(BG_bg_id) as max_id from " + images
+                + " where nullif(trim(BG_imageUrl), '') is not null group by BG_imageName) img on "
                   "img.BG_imageName = s.BG_goodsKind || '_' || s.BG_goodsName order by s.BG_bg_updateTime desc");
 
     const QHash<QString, double> snPrices = _snPurchasePriceMap(db, warehouseId);
@@ -743,7 +742,8 @@ void WarehouseRepository::specStockIn(SQLite::Database& db, const Stamp& now, co
     }
     quantity = roundQuantity(quantity);
     amount = roundMoney(amount);
-    const double meanPrice = quantity != 0 ? roundMoney(amount / quantity) : 0;
+    // The moving average takes the exact mean; the stored purchase price is its formatted form.
+    const double meanPrice = quantity != 0 ? amount / quantity : 0;
     const QString specText = SpecParams::encode(specs);
     const std::string storage = table(TableFamily::storage, warehouseId);
 
@@ -942,7 +942,7 @@ void WarehouseRepository::addSnStockIn(const QString& kind, const QString& name,
     for (const StockInSnEntry& entry : entries) {
         amount += parse(entry.purchasePrice);
         if (!entry.snCode.trimmed().isEmpty())
-            newCodes.append(entry.snCode);
+            newCodes.append(entry.snCode.trimmed());
     }
 
     const Stamp now = stamp();
@@ -1003,10 +1003,11 @@ void WarehouseRepository::addSnStockIn(const QString& kind, const QString& name,
                                            "BG_snCode, BG_goodsTag, BG_count, BG_purchasePrice, BG_salePrice) "
                                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         for (const StockInSnEntry& entry : entries) {
-            if (entry.snCode.trimmed().isEmpty())
+            const QString code = entry.snCode.trimmed();
+            if (code.isEmpty())
                 continue;
             known.reset();
-            bindText(known, 1, entry.snCode);
+            bindText(known, 1, code);
             if (known.executeStep())
                 continue;
             insert.reset();
@@ -1014,7 +1015,7 @@ void WarehouseRepository::addSnStockIn(const QString& kind, const QString& name,
             bindText(insert, 2, now.recordTime);
             bindText(insert, 3, kind);
             bindText(insert, 4, name);
-            bindText(insert, 5, entry.snCode);
+            bindText(insert, 5, code);
             bindText(insert, 6, entry.goodsTag);
             insert.bind(7, "1");
             bindText(insert, 8, entry.purchasePrice);

@@ -117,8 +117,8 @@ private:
         QString storageTime;
         QString digits; // the record time's digits, for batch ids
     };
-    // One reading of the clock; strictly increasing within the process, so
-    // two bookings never share a batch id.
+    // One reading of the clock; strictly increasing for the database, so two
+    // bookings never share a batch id.
     Stamp stamp();
     // Runs `work` in one transaction, then marks the database changed.
     void write(const std::function<void(SQLite::Database&)>& work);
@@ -139,5 +139,4 @@ private:
 
     LocalDatabase& m_database;
     Clock m_clock;
-    qint64 m_lastStampMs = 0;
 };
