@@ -1,6 +1,8 @@
 #include "database/db_helpers.h"
 
 #include <QLoggingCategory>
+#include <SQLiteCpp/Exception.h>
+#include <sqlite3.h>
 #include <atomic>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
@@ -58,6 +60,99 @@ QString text(const SQLite::Statement& statement, int index)
 bool isNull(const SQLite::Statement& statement, int index)
 {
     return index < 0 || statement.getColumn(index).isNull();
+}
+
+Query::Query(SQLite::Database& db, const std::string& sql) : m_db(db)
+{
+    const int result = sqlite3_prepare_v2(db.getHandle(), sql.c_str(), int(sql.size()), &m_statement, nullptr);
+    if (result != SQLITE_OK) {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        throw SQLite::Exception(db.getHandle(), result);
+    }
+}
+
+Query::~Query()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void Query::bind(int index, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    const int result = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (result != SQLITE_OK)
+        throw SQLite::Exception(m_db.getHandle(), result);
+}
+
+void Query::bind(int index, qint64 value)
+{
+    const int result = sqlite3_bind_int64(m_statement, index, value);
+    if (result != SQLITE_OK)
+        throw SQLite::Exception(m_db.getHandle(), result);
+}
+
+bool Query::step()
+{
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result == SQLITE_DONE)
+        return false;
+    throw SQLite::Exception(m_db.getHandle(), result);
+}
+
+void Query::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+int Query::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+int Query::column(std::string_view name) const
+{
+    const int count = sqlite3_column_count(m_statement);
+    for (int i = 0; i < count; ++i) {
+        if (name == sqlite3_column_name(m_statement, i))
+            return i;
+    }
+    return -1;
+}
+
+bool Query::isNull(int index) const
+{
+    return index < 0 || sqlite3_column_type(m_statement, index) == SQLITE_NULL;
+}
+
+const char* Query::raw(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    return reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+}
+
+QString Query::text(int index) const
+{
+    if (index < 0)
+        return {};
+    const char* value = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+    if (!value)
+        return {};
+    return QString::fromUtf8(value, sqlite3_column_bytes(m_statement, index));
+}
+
+qint64 Query::integer(int index) const
+{
+    return index < 0 ? 0 : sqlite3_column_int64(m_statement, index);
+}
+
+double Query::real(int index) const
+{
+    return index < 0 ? 0 : sqlite3_column_double(m_statement, index);
 }
 
 Transaction::Transaction(SQLite::Database& db) : m_db(db)

@@ -24,6 +24,35 @@ bool isNull(const SQLite::Statement& statement, int index);
 // Raw UTF-8 of a column, nullptr for null or a missing column.
 const char* rawText(const SQLite::Statement& statement, int index);
 
+// A prepared statement straight over the SQLite C API, for reads that walk
+// many rows: columns are read in place, without a wrapper object per value.
+class Query {
+public:
+    Query(SQLite::Database& db, const std::string& sql);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    void bind(int index, const QString& value);
+    void bind(int index, qint64 value);
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    // Index of a result column by name, or -1.
+    int column(std::string_view name) const;
+    bool isNull(int index) const;
+    // UTF-8 text of a column; nullptr for null or a missing column (index -1).
+    const char* raw(int index) const;
+    QString text(int index) const;
+    qint64 integer(int index) const;
+    double real(int index) const;
+
+private:
+    SQLite::Database& m_db;
+    struct sqlite3_stmt* m_statement = nullptr;
+};
+
 // All-or-nothing scope over the shared connection: a savepoint, so it nests
 // inside a transaction that is already open. Rolls back unless committed.
 class Transaction {

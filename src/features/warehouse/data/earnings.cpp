@@ -38,26 +38,26 @@ EarningsData fetchPage(LocalDatabase& database, const StatisticsFilter& filter, 
 {
     EarningsData data;
     RecordPages::walk(database, TableFamily::exwarehouse, warehouseId, filter.buildSqlWhere(true), offset, 100,
-                      [&data](SQLite::Statement& page) {
-                          const int kind = Db::columnIndex(page, "BG_goodsKind");
-                          const int name = Db::columnIndex(page, "BG_goodsName");
-                          const int count = Db::columnIndex(page, "BG_goodsCount");
-                          const int amount = Db::columnIndex(page, "BG_goodsPrice");
-                          const int purchase = Db::columnIndex(page, "BG_purchasePrice");
-                          const int oldPurchase = Db::columnIndex(page, "BG_goodsOldPurchasePrice");
-                          const int time = Db::columnIndex(page, "BG_goodsStorageTime");
-                          const int customer = Db::columnIndex(page, "BG_customerName");
-                          while (page.executeStep()) {
+                      [&data](Db::Query& page) {
+                          const int kind = page.column("BG_goodsKind");
+                          const int name = page.column("BG_goodsName");
+                          const int count = page.column("BG_goodsCount");
+                          const int amount = page.column("BG_goodsPrice");
+                          const int purchase = page.column("BG_purchasePrice");
+                          const int oldPurchase = page.column("BG_goodsOldPurchasePrice");
+                          const int time = page.column("BG_goodsStorageTime");
+                          const int customer = page.column("BG_customerName");
+                          while (page.step()) {
                               EarningsItem item;
-                              item.goodsKind = Db::text(page, kind);
-                              item.goodsName = Db::text(page, name);
-                              item.count = NumberText::parseStoredDouble(Db::rawText(page, count));
-                              item.amount = NumberText::parseStoredDouble(Db::rawText(page, amount));
-                              const double unitCost = costOf(Db::rawText(page, purchase))
-                                                          .value_or(costOf(Db::rawText(page, oldPurchase)).value_or(0));
+                              item.goodsKind = page.text(kind);
+                              item.goodsName = page.text(name);
+                              item.count = NumberText::parseStoredDouble(page.raw(count));
+                              item.amount = NumberText::parseStoredDouble(page.raw(amount));
+                              const double unitCost = costOf(page.raw(purchase))
+                                                          .value_or(costOf(page.raw(oldPurchase)).value_or(0));
                               item.earnings = NumberText::roundMoney(item.amount - unitCost * item.count);
-                              item.time = Db::text(page, time);
-                              item.customerName = Db::text(page, customer);
+                              item.time = page.text(time);
+                              item.customerName = page.text(customer);
                               data.items.append(item);
                           }
                       });

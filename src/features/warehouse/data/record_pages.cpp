@@ -40,7 +40,7 @@ std::unique_ptr<SQLite::Database> openArchive(const QString& path)
 } // namespace
 
 void walk(LocalDatabase& database, TableFamily family, int warehouseId, const StatisticsFilter::Where& where,
-          int offset, int limit, const std::function<void(SQLite::Statement& page)>& readPage)
+          int offset, int limit, const std::function<void(Db::Query& page)>& readPage)
 {
     const std::string table = tableName(family, warehouseId);
     const std::string sql = where.sql.toStdString();
@@ -61,10 +61,12 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
             return;
         }
         const qint64 take = std::min<qint64>(rows - skip, remaining);
-        SQLite::Statement page(db, "select * from " + table + sql + " order by BG_goodsStorageTime desc limit ? offset ?");
-        bindAll(page, where.parameters);
-        page.bind(int(where.parameters.size()) + 1, static_cast<int64_t>(take));
-        page.bind(int(where.parameters.size()) + 2, static_cast<int64_t>(skip));
+        Db::Query page(db, "select * from " + table + sql + " order by BG_goodsStorageTime desc limit ? offset ?");
+        int index = 1;
+        for (const QString& parameter : where.parameters)
+            page.bind(index++, parameter);
+        page.bind(index++, take);
+        page.bind(index, skip);
         readPage(page);
         remaining -= int(take);
         skip = 0;

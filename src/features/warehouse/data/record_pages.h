@@ -7,8 +7,8 @@
 class LocalDatabase;
 enum class TableFamily;
 
-namespace SQLite {
-class Statement;
+namespace Db {
+class Query;
 }
 
 namespace RecordPages {
@@ -19,6 +19,6 @@ namespace RecordPages {
 // each already bound and ordered by storage time, newest first. A missing
 // table or an archive that cannot be read is passed over.
 void walk(LocalDatabase& database, TableFamily family, int warehouseId, const StatisticsFilter::Where& where,
-          int offset, int limit, const std::function<void(SQLite::Statement& page)>& readPage);
+          int offset, int limit, const std::function<void(Db::Query& page)>& readPage);
 
 } // namespace RecordPages

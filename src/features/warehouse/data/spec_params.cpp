@@ -114,10 +114,11 @@ QString encode(const QList<SpecItem>& specs)
 bool hasSpecs(std::string_view text)
 {
     text = trimmed(text);
-    if (text.empty() || text == "[]")
+    if (text.size() < 2 || text.front() != '[' || text == "[]")
         return false;
-    ordered_json outer;
-    return BgfmdbCodec::parse(text, outer) && outer.is_array() && !outer.empty();
+    // Only whether the text is a non-empty JSON array: validate without building it.
+    const auto first = text.find_first_not_of(" \t\r\n", 1);
+    return first != std::string_view::npos && text[first] != ']' && ordered_json::accept(text);
 }
 
 } // namespace SpecParams

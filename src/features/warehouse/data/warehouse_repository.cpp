@@ -53,6 +53,17 @@ const char* raw(const SQLite::Statement& statement, const char* name)
     return Db::rawText(statement, Db::columnIndex(statement, name));
 }
 
+bool isBlankText(const char* text)
+{
+    if (!text)
+        return true;
+    for (; *text; ++text) {
+        if (*text != ' ' && (*text < '\t' || *text > '\r'))
+            return false;
+    }
+    return true;
+}
+
 bool isYes(const QString& value)
 {
     return value == QLatin1String("yes") || value == QLatin1String("1");
@@ -242,14 +253,13 @@ QHash<QString, QList<RecordFreshBatch>> WarehouseRepository::_freshBatchMap(SQLi
     return batches;
 }
 
-double WarehouseRepository::_inventoryCostForRow(const QString& singlePrice, const QString& qrCode, double count,
-                                                const QString& averageCost, const QString& purchasePrice,
+double WarehouseRepository::_inventoryCostForRow(const char* singlePrice, const QString& qrCode, double count,
+                                                const char* averageCost, const char* purchasePrice,
                                                 const QHash<QString, double>& snPrices)
 {
-    const QString single = singlePrice.trimmed();
-    if (!single.isEmpty()) {
+    if (!isBlankText(singlePrice)) {
+        const double fallback = parse(singlePrice);
         const QStringList codes = splitSerialCodes(qrCode);
-        const double fallback = parse(single);
         if (codes.isEmpty())
             return fallback * count;
         double cost = 0;
@@ -257,8 +267,7 @@ double WarehouseRepository::_inventoryCostForRow(const QString& singlePrice, con
             cost += snPrices.value(code, fallback);
         return cost;
     }
-    const QString average = averageCost.trimmed();
-    return (average.isEmpty() ? parse(purchasePrice) : parse(average)) * count;
+    return (isBlankText(averageCost) ? parse(purchasePrice) : parse(averageCost)) * count;
 }
 
 QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
@@ -269,7 +278,7 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
     // The newest non-blank image of each goods: with max() SQLite takes the other
     // columns from the row holding the maximum id. Grouping in one pass lets SQLite
     // index the result; joining back to the image table scanned it once per goods.
-    SQLite::Statement query(
+    Db::Query query(
         db, "select s.*, img.BG_imageUrl from " + storage + " s left join (select BG_imageName, BG_imageUrl, "
                 "max(BG_bg_id) as max_id from " + images
                 + " where nullif(trim(BG_imageUrl), '') is not null group by BG_imageName) img on "
@@ -281,17 +290,16 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
     const QHash<QString, QList<RecordFreshBatch>> batches = _freshBatchMap(db, warehouseId);
 
     const WarehouseRecord::Reader reader(query, false);
-    const int singlePrice = Db::columnIndex(query, "BG_goodsSinglePrice");
-    const int averageCost = Db::columnIndex(query, "BG_averageCostPrice");
-    const int purchasePrice = Db::columnIndex(query, "BG_purchasePrice");
+    const int singlePrice = query.column("BG_goodsSinglePrice");
+    const int averageCost = query.column("BG_averageCostPrice");
+    const int purchasePrice = query.column("BG_purchasePrice");
 
     QList<WarehouseRecord> records;
-    while (query.executeStep()) {
+    while (query.step()) {
         WarehouseRecord record = reader.read();
 
-        const double cost = _inventoryCostForRow(Db::text(query, singlePrice), record.qrCode, record.count,
-                                                 Db::text(query, averageCost), Db::text(query, purchasePrice), snPrices);
-        record.costAmount = roundMoney(cost);
+        record.costAmount = _inventoryCostForRow(query.raw(singlePrice), record.qrCode, record.count,
+                                                 query.raw(averageCost), query.raw(purchasePrice), snPrices);
         record.statsVisible = kinds.contains(record.goodsKind) && record.count > 0;
         record.freshBatches = batches.value(record.goodsKind + QLatin1Char('|') + record.goodsName);
         records.append(std::move(record));

@@ -107,8 +107,9 @@ public:
     static QStringList splitSerialCodes(const QString& text);
 
     // Stock value of one goods row: serial goods by their codes' prices, others by unit cost × count.
-    static double _inventoryCostForRow(const QString& singlePrice, const QString& qrCode, double count,
-                                       const QString& averageCost, const QString& purchasePrice,
+    // Texts are the raw column values (nullptr for null).
+    static double _inventoryCostForRow(const char* singlePrice, const QString& qrCode, double count,
+                                       const char* averageCost, const char* purchasePrice,
                                        const QHash<QString, double>& snPrices);
 
 private:

@@ -37,9 +37,9 @@ QList<WarehouseRecord> WarehouseRepository::_queryStatisticsPaged(const Statisti
 {
     QList<WarehouseRecord> records;
     RecordPages::walk(m_database, family, warehouseId, filter.buildSqlWhere(isStockOut), offset, kPageSize,
-                      [&records, isStockOut](SQLite::Statement& page) {
+                      [&records, isStockOut](Db::Query& page) {
                           const WarehouseRecord::Reader reader(page, isStockOut);
-                          while (page.executeStep())
+                          while (page.step())
                               records.append(reader.read());
                       });
     return records;
@@ -82,8 +82,8 @@ WarehouseSummary WarehouseRepository::fetchSummary(int nearExpiryDays, int wareh
             if (!(count > 0) || !kinds.contains(Db::text(goods, 0)))
                 continue;
             quantity += count;
-            cost += _inventoryCostForRow(Db::text(goods, 2), Db::text(goods, 3), count, Db::text(goods, 4),
-                                         Db::text(goods, 5), snPrices);
+            cost += _inventoryCostForRow(Db::rawText(goods, 2), Db::text(goods, 3), count, Db::rawText(goods, 4),
+                                         Db::rawText(goods, 5), snPrices);
         }
         summary.stockQuantity = NumberText::roundQuantity(quantity);
         summary.inventoryCost = NumberText::roundMoney(cost);

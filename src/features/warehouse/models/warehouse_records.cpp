@@ -4,7 +4,6 @@
 #include "features/warehouse/data/spec_params.h"
 #include "utils/number_text.h"
 
-#include <SQLiteCpp/Statement.h>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -104,10 +103,10 @@ QStringList ProductDetail::snCodes() const
     return codes;
 }
 
-WarehouseRecord::Reader::Reader(const SQLite::Statement& statement, bool isStockOut)
+WarehouseRecord::Reader::Reader(const Db::Query& statement, bool isStockOut)
     : m_statement(statement), m_isStockOut(isStockOut)
 {
-    const auto at = [&statement](std::string_view name) { return Db::columnIndex(statement, name); };
+    const auto at = [&statement](std::string_view name) { return statement.column(name); };
     m_id = at("BG_bg_id");
     m_name = at("BG_goodsName");
     m_kind = at("BG_goodsKind");
@@ -156,37 +155,37 @@ bool isBlank(const char* text)
 
 WarehouseRecord WarehouseRecord::Reader::read() const
 {
-    const SQLite::Statement& s = m_statement;
+    const Db::Query& s = m_statement;
     // The first of the columns that is present and not null.
     const auto firstPresent = [&s](std::initializer_list<int> columns) -> int {
         for (int column : columns) {
-            if (!Db::isNull(s, column))
+            if (!s.isNull(column))
                 return column;
         }
         return -1;
     };
 
     WarehouseRecord record;
-    record.id = Db::isNull(s, m_id) ? 0 : s.getColumn(m_id).getInt();
-    record.goodsName = Db::text(s, m_name);
-    record.goodsKind = Db::text(s, m_kind);
-    record.count = NumberText::parseStoredDouble(Db::rawText(s, m_count));
-    record.price = NumberText::parseStoredDouble(Db::rawText(s, firstPresent({m_goodsPrice, m_purchasePrice, m_singlePrice})));
-    record.salePrice = NumberText::parseStoredDouble(Db::rawText(s, firstPresent({m_salePrice, m_oldSalePrice})));
-    record.time = Db::text(s, firstPresent({m_storageTime, m_updateTime}));
-    record.party = m_isStockOut ? Db::text(s, m_customer) : Db::text(s, firstPresent({m_suppliers, m_supplier}));
-    record.mark = Db::text(s, m_mark);
-    record.qrCode = Db::text(s, m_qrCode);
-    record.firstUnit = Db::text(s, m_firstUnit);
-    record.goodsTag = Db::text(s, m_tag);
-    record.imageUrl = Db::text(s, m_imageUrl);
-    const char* params = Db::rawText(s, m_params);
+    record.id = int(s.integer(m_id));
+    record.goodsName = s.text(m_name);
+    record.goodsKind = s.text(m_kind);
+    record.count = NumberText::parseStoredDouble(s.raw(m_count));
+    record.price = NumberText::parseStoredDouble(s.raw(firstPresent({m_goodsPrice, m_purchasePrice, m_singlePrice})));
+    record.salePrice = NumberText::parseStoredDouble(s.raw(firstPresent({m_salePrice, m_oldSalePrice})));
+    record.time = s.text(firstPresent({m_storageTime, m_updateTime}));
+    record.party = m_isStockOut ? s.text(m_customer) : s.text(firstPresent({m_suppliers, m_supplier}));
+    record.mark = s.text(m_mark);
+    record.qrCode = s.text(m_qrCode);
+    record.firstUnit = s.text(m_firstUnit);
+    record.goodsTag = s.text(m_tag);
+    record.imageUrl = s.text(m_imageUrl);
+    const char* params = s.raw(m_params);
     record.hasSpecs = params && SpecParams::hasSpecs(params);
-    record.goodsParamsArr = Db::text(s, m_params);
-    record.isFresh = isYes(Db::rawText(s, m_fresh));
-    record.isWeighed = isYes(Db::rawText(s, m_weighed));
-    record.isSN = !isBlank(Db::rawText(s, m_singlePrice));
-    record.expirationTime = Db::text(s, m_expiration);
-    record.batchNum = Db::text(s, m_batchNum);
+    record.goodsParamsArr = s.text(m_params);
+    record.isFresh = isYes(s.raw(m_fresh));
+    record.isWeighed = isYes(s.raw(m_weighed));
+    record.isSN = !isBlank(s.raw(m_singlePrice));
+    record.expirationTime = s.text(m_expiration);
+    record.batchNum = s.text(m_batchNum);
     return record;
 }

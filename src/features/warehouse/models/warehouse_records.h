@@ -8,8 +8,8 @@
 
 #include <optional>
 
-namespace SQLite {
-class Statement;
+namespace Db {
+class Query;
 }
 
 enum class GoodsType { normal, spec, date, serial };
@@ -89,11 +89,11 @@ struct WarehouseRecord {
     // Reads the current row of a statement; columns it lacks read as null.
     class Reader {
     public:
-        Reader(const SQLite::Statement& statement, bool isStockOut);
+        Reader(const Db::Query& statement, bool isStockOut);
         WarehouseRecord read() const;
 
     private:
-        const SQLite::Statement& m_statement;
+        const Db::Query& m_statement;
         bool m_isStockOut;
         int m_id, m_name, m_kind, m_count, m_goodsPrice, m_purchasePrice, m_singlePrice,
             m_salePrice, m_oldSalePrice, m_storageTime, m_updateTime, m_customer, m_suppliers,
