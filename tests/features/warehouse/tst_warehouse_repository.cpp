@@ -87,6 +87,8 @@ private slots:
     void specTextReadsWrappedAndPlainElements_data();
     void specTextReadsWrappedAndPlainElements();
     void specTextIsWrittenDoubleEncoded();
+    void hasSpecsNeedsAWellFormedNonEmptyArray_data();
+    void hasSpecsNeedsAWellFormedNonEmptyArray();
 
     // Stock in
     void movingAverageCost_data();
@@ -175,6 +177,33 @@ void TestWarehouseRepository::specTextIsWrittenDoubleEncoded()
     QCOMPARE(text, expected);
     QCOMPARE(specSummary(SpecParams::parse(text)), QStringLiteral("红 · L=2.5"));
     QCOMPARE(SpecParams::encode({}), QStringLiteral("[]"));
+}
+
+void TestWarehouseRepository::hasSpecsNeedsAWellFormedNonEmptyArray_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hasSpecs");
+    QTest::newRow("empty array") << "[]" << false;
+    QTest::newRow("spaced empty array") << " [ \n ] " << false;
+    QTest::newRow("blank") << "  " << false;
+    QTest::newRow("one object") << "[{}]" << true;
+    QTest::newRow("wrapped text") << QString::fromUtf8(R"([{"BGModel*Model4ChooseGoodsParams":"{\"colorParams\":\"红\"}"}])") << true;
+    QTest::newRow("numbers and literals") << "[1, -0.5e+3, true, null, \"\\u00e9\"]" << true;
+    QTest::newRow("not an array") << "{\"a\":1}" << false;
+    QTest::newRow("cut off") << "[{\"a\":" << false;
+    QTest::newRow("trailing comma") << "[1,]" << false;
+    QTest::newRow("leading zero") << "[01]" << false;
+    QTest::newRow("bad escape") << "[\"\\x\"]" << false;
+    QTest::newRow("raw control character") << "[\"a\tb\"]" << false;
+    QTest::newRow("text after the array") << "[1] x" << false;
+}
+
+void TestWarehouseRepository::hasSpecsNeedsAWellFormedNonEmptyArray()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, hasSpecs);
+    const QByteArray utf8 = text.toUtf8();
+    QCOMPARE(SpecParams::hasSpecs(std::string_view(utf8.constData(), std::size_t(utf8.size()))), hasSpecs);
 }
 
 void TestWarehouseRepository::movingAverageCost_data()

@@ -111,14 +111,166 @@ QString encode(const QList<SpecItem>& specs)
     return QString::fromStdString(BgfmdbCodec::encodeCompact(outer));
 }
 
+namespace {
+
+// A JSON syntax check that builds nothing: the inventory asks it of every
+// specification goods, and a full parse costs more than the row itself.
+class JsonChecker {
+public:
+    explicit JsonChecker(std::string_view text) : m_text(text) {}
+
+    bool document()
+    {
+        space();
+        if (!value(0))
+            return false;
+        space();
+        return m_pos == m_text.size();
+    }
+
+private:
+    static constexpr int kMaxDepth = 512;
+
+    void space()
+    {
+        while (m_pos < m_text.size()
+               && (m_text[m_pos] == ' ' || m_text[m_pos] == '\t' || m_text[m_pos] == '\n' || m_text[m_pos] == '\r'))
+            ++m_pos;
+    }
+    bool eat(char c)
+    {
+        if (m_pos < m_text.size() && m_text[m_pos] == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+    bool word(std::string_view w)
+    {
+        if (m_text.substr(m_pos, w.size()) != w)
+            return false;
+        m_pos += w.size();
+        return true;
+    }
+    static bool hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+    bool string()
+    {
+        if (!eat('"'))
+            return false;
+        while (m_pos < m_text.size()) {
+            const auto c = static_cast<unsigned char>(m_text[m_pos++]);
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c == '\\') {
+                if (m_pos >= m_text.size())
+                    return false;
+                const char e = m_text[m_pos++];
+                if (e == 'u') {
+                    for (int i = 0; i < 4; ++i) {
+                        if (m_pos >= m_text.size() || !hex(m_text[m_pos++]))
+                            return false;
+                    }
+                } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+                    return false;
+                }
+            }
+        }
+        return false;
+    }
+    bool digits()
+    {
+        const std::size_t start = m_pos;
+        while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')
+            ++m_pos;
+        return m_pos > start;
+    }
+    bool number()
+    {
+        eat('-');
+        if (eat('0')) {
+            // no leading zeros
+        } else if (!digits()) {
+            return false;
+        }
+        if (eat('.') && !digits())
+            return false;
+        if (eat('e') || eat('E')) {
+            if (!eat('+'))
+                eat('-');
+            if (!digits())
+                return false;
+        }
+        return true;
+    }
+    bool value(int depth)
+    {
+        if (depth > kMaxDepth || m_pos >= m_text.size())
+            return false;
+        switch (m_text[m_pos]) {
+        case '"':
+            return string();
+        case '{':
+            ++m_pos;
+            space();
+            if (eat('}'))
+                return true;
+            for (;;) {
+                space();
+                if (!string())
+                    return false;
+                space();
+                if (!eat(':'))
+                    return false;
+                space();
+                if (!value(depth + 1))
+                    return false;
+                space();
+                if (eat('}'))
+                    return true;
+                if (!eat(','))
+                    return false;
+            }
+        case '[':
+            ++m_pos;
+            space();
+            if (eat(']'))
+                return true;
+            for (;;) {
+                space();
+                if (!value(depth + 1))
+                    return false;
+                space();
+                if (eat(']'))
+                    return true;
+                if (!eat(','))
+                    return false;
+            }
+        case 't':
+            return word("true");
+        case 'f':
+            return word("false");
+        case 'n':
+            return word("null");
+        default:
+            return number();
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
 bool hasSpecs(std::string_view text)
 {
     text = trimmed(text);
     if (text.size() < 2 || text.front() != '[' || text == "[]")
         return false;
-    // Only whether the text is a non-empty JSON array: validate without building it.
     const auto first = text.find_first_not_of(" \t\r\n", 1);
-    return first != std::string_view::npos && text[first] != ']' && ordered_json::accept(text);
+    return first != std::string_view::npos && text[first] != ']' && JsonChecker(text).document();
 }
 
 } // namespace SpecParams

@@ -105,6 +105,10 @@ struct WarehouseRecord {
     static double parseDouble(const QString& value);
 };
 
+// Lists of records grow by moving bytes, not by copying each record.
+Q_DECLARE_TYPEINFO(RecordFreshBatch, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(WarehouseRecord, Q_RELOCATABLE_TYPE);
+
 struct SnItem {
     QString code;
     QString purchasePrice;
