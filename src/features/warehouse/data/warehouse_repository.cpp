@@ -233,9 +233,9 @@ QStringList WarehouseRepository::_goodsKindList(SQLite::Database& db, int wareho
     return kinds;
 }
 
-QHash<QString, QList<RecordFreshBatch>> WarehouseRepository::_freshBatchMap(SQLite::Database& db, int warehouseId)
+QHash<QPair<QString, QString>, QList<RecordFreshBatch>> WarehouseRepository::_freshBatchMap(SQLite::Database& db, int warehouseId)
 {
-    QHash<QString, QList<RecordFreshBatch>> batches;
+    QHash<QPair<QString, QString>, QList<RecordFreshBatch>> batches;
     const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
     if (!Db::tableExists(db, fresh))
         return batches;
@@ -247,7 +247,7 @@ QHash<QString, QList<RecordFreshBatch>> WarehouseRepository::_freshBatchMap(SQLi
         const double count = parse(Db::rawText(query, 2));
         if (!(count > 0))
             continue;
-        batches[Db::text(query, 0) + QLatin1Char('|') + Db::text(query, 1)].append(
+        batches[{Db::text(query, 0), Db::text(query, 1)}].append(
             {count, Db::text(query, 4), Db::text(query, 5)});
     }
     return batches;
@@ -287,7 +287,7 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
     const QHash<QString, double> snPrices = _snPurchasePriceMap(db, warehouseId);
     const QStringList kindList = _goodsKindList(db, warehouseId);
     const QSet<QString> kinds(kindList.cbegin(), kindList.cend());
-    const QHash<QString, QList<RecordFreshBatch>> batches = _freshBatchMap(db, warehouseId);
+    const QHash<QPair<QString, QString>, QList<RecordFreshBatch>> batches = _freshBatchMap(db, warehouseId);
 
     const WarehouseRecord::Reader reader(query, false);
     const int singlePrice = query.column("BG_goodsSinglePrice");
@@ -301,7 +301,8 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
         record.costAmount = _inventoryCostForRow(query.raw(singlePrice), record.qrCode, record.count,
                                                  query.raw(averageCost), query.raw(purchasePrice), snPrices);
         record.statsVisible = kinds.contains(record.goodsKind) && record.count > 0;
-        record.freshBatches = batches.value(record.goodsKind + QLatin1Char('|') + record.goodsName);
+        // Keyed by the pair itself: no joined text to build per row, and no "|" ambiguity.
+        record.freshBatches = batches.value({record.goodsKind, record.goodsName});
         records.append(std::move(record));
     }
     return records;

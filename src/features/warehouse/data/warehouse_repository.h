@@ -128,7 +128,7 @@ private:
                                                  TableFamily family, int warehouseId);
     QHash<QString, double> _snPurchasePriceMap(SQLite::Database& db, int warehouseId);
     QStringList _goodsKindList(SQLite::Database& db, int warehouseId);
-    QHash<QString, QList<RecordFreshBatch>> _freshBatchMap(SQLite::Database& db, int warehouseId);
+    QHash<QPair<QString, QString>, QList<RecordFreshBatch>> _freshBatchMap(SQLite::Database& db, int warehouseId);
     void saveKinds(SQLite::Database& db, const QStringList& kinds, int warehouseId);
 
     void insertStockInRecord(SQLite::Database& db, int warehouseId, const Stamp& stamp, const QString& kind,
