@@ -96,6 +96,34 @@ std::string goodsLookup(const std::string& columns, int warehouseId)
         + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1";
 }
 
+// Books `count` into an existing goods with the moving average cost; false when
+// the goods does not exist yet. Dated goods also keep their dated flag.
+bool restockWithAverageCost(SQLite::Database& db, int warehouseId, const QString& recordTime, const QString& kind,
+                            const QString& name, double count, double purchasePrice, double salePrice,
+                            const QString& supplier, bool dated)
+{
+    SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_purchasePrice, BG_averageCostPrice", warehouseId));
+    bindText(goods, 1, kind);
+    bindText(goods, 2, name);
+    if (!goods.executeStep())
+        return false;
+    const double oldCount = parse(Db::rawText(goods, 1));
+    SQLite::Statement update(db, "update " + table(TableFamily::storage, warehouseId)
+                                     + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
+                                       "BG_salePrice = ?, " + (dated ? "BG_isFreshGoodsModel = 'yes', " : "")
+                                     + "BG_supplierName = ?, BG_averageCostPrice = ? where BG_bg_id = ?");
+    bindText(update, 1, recordTime);
+    bindText(update, 2, formattedQuantity(roundQuantity(oldCount + count)));
+    bindText(update, 3, formattedNumber(purchasePrice));
+    bindText(update, 4, formattedNumber(salePrice));
+    bindText(update, 5, supplier);
+    bindText(update, 6, WarehouseRepository::nextAverageCostPrice(Db::text(goods, 3), Db::text(goods, 2), count,
+                                                                 purchasePrice, oldCount));
+    update.bind(7, goods.getColumn(0).getInt64());
+    update.exec();
+    return true;
+}
+
 } // namespace
 
 WarehouseStateError::WarehouseStateError(const QString& message)
@@ -692,25 +720,9 @@ void WarehouseRepository::addStockIn(const QString& kind, const QString& name, c
     write([&](SQLite::Database& db) {
         const std::string storage = table(TableFamily::storage, warehouseId);
         insertStockInRecord(db, warehouseId, now, kind, name, count, count * purchasePrice, mark, supplier);
-        SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_purchasePrice, BG_averageCostPrice", warehouseId));
-        bindText(goods, 1, kind);
-        bindText(goods, 2, name);
-        if (goods.executeStep()) {
-            const double oldCount = parse(Db::rawText(goods, 1));
-            SQLite::Statement update(db, "update " + storage
-                                             + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
-                                               "BG_salePrice = ?, BG_supplierName = ?, BG_averageCostPrice = ? "
-                                               "where BG_bg_id = ?");
-            bindText(update, 1, now.recordTime);
-            bindText(update, 2, formattedQuantity(roundQuantity(oldCount + count)));
-            bindText(update, 3, formattedNumber(purchasePrice));
-            bindText(update, 4, formattedNumber(salePrice));
-            bindText(update, 5, supplier);
-            bindText(update, 6, nextAverageCostPrice(Db::text(goods, 3), Db::text(goods, 2), count, purchasePrice, oldCount));
-            update.bind(7, goods.getColumn(0).getInt64());
-            update.exec();
+        if (restockWithAverageCost(db, warehouseId, now.recordTime, kind, name, count, purchasePrice, salePrice,
+                                   supplier, false))
             return;
-        }
         SQLite::Statement insert(db, "insert into " + storage
                                          + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
                                            "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_goodsSinglePrice, "
@@ -875,25 +887,8 @@ void WarehouseRepository::addFreshStockIn(const QString& expirationTime, const Q
     write([&](SQLite::Database& db) {
         const std::string storage = table(TableFamily::storage, warehouseId);
         insertStockInRecord(db, warehouseId, now, kind, name, count, count * purchasePrice, mark, supplier);
-        SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_purchasePrice, BG_averageCostPrice", warehouseId));
-        bindText(goods, 1, kind);
-        bindText(goods, 2, name);
-        if (goods.executeStep()) {
-            const double oldCount = parse(Db::rawText(goods, 1));
-            SQLite::Statement update(db, "update " + storage
-                                             + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
-                                               "BG_salePrice = ?, BG_isFreshGoodsModel = ?, BG_supplierName = ?, "
-                                               "BG_averageCostPrice = ? where BG_bg_id = ?");
-            bindText(update, 1, now.recordTime);
-            bindText(update, 2, formattedQuantity(roundQuantity(oldCount + count)));
-            bindText(update, 3, formattedNumber(purchasePrice));
-            bindText(update, 4, formattedNumber(salePrice));
-            update.bind(5, "yes");
-            bindText(update, 6, supplier);
-            bindText(update, 7, nextAverageCostPrice(Db::text(goods, 3), Db::text(goods, 2), count, purchasePrice, oldCount));
-            update.bind(8, goods.getColumn(0).getInt64());
-            update.exec();
-        } else {
+        if (!restockWithAverageCost(db, warehouseId, now.recordTime, kind, name, count, purchasePrice, salePrice,
+                                    supplier, true)) {
             SQLite::Statement insert(db, "insert into " + storage
                                              + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
                                                "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_purchasePrice, "
