@@ -4,7 +4,6 @@
 #include "features/warehouse/data/spec_params.h"
 #include "utils/number_text.h"
 
-#include <QRegularExpression>
 #include <cstring>
 
 QString joinSpecLabel(const QString& color, const QString& size, const QString& separator)
@@ -16,11 +15,25 @@ QString joinSpecLabel(const QString& color, const QString& size, const QString& 
     return color + separator + size;
 }
 
+namespace {
+
+// Position of the first space or "T" (where a time may follow the date), or -1.
+qsizetype timeSeparator(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('T'))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 std::optional<QDate> parseExpiryDate(const QString& text)
 {
     QString value = text.trimmed();
     value.replace(QLatin1Char('.'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('-'));
-    const qsizetype cut = value.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    const qsizetype cut = timeSeparator(value);
     if (cut >= 0)
         value.truncate(cut);
     const QStringList parts = value.split(QLatin1Char('-'));
@@ -48,7 +61,7 @@ std::optional<QDateTime> parseExpiryDateTime(const QString& text)
     if (!date)
         return std::nullopt;
     const QString trimmed = text.trimmed();
-    const qsizetype cut = trimmed.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    const qsizetype cut = timeSeparator(trimmed);
     int hour = 0;
     int minute = 0;
     if (cut >= 0) {
