@@ -4,6 +4,7 @@
 // options always give the same file, whatever the clock or the time zone says.
 
 #include "database/local_database.h"
+#include "database/schema.h"
 #include "database/table_names.h"
 #include "features/warehouse/data/spec_params.h"
 #include "features/warehouse/models/warehouse_records.h"
@@ -57,17 +58,20 @@ struct Options {
     int images = 5'000;
     int kinds = 120;
     std::uint64_t seed = 20'261'201;
+    int archives = 0;
     bool force = false;
 };
 
 void usage()
 {
     std::cerr << "usage: stockmere-make-fixture OUT_DIR [--small] [--goods N] [--records N] [--images N]\n"
-                 "                              [--kinds N] [--seed N] [--force]\n"
+                 "                              [--kinds N] [--seed N] [--archives N] [--force]\n"
                  "  Writes OUT_DIR/FMDB.db: warehouse 1 with N goods and N stock-in plus N stock-out\n"
                  "  records, warehouses 2 and 3 with a tenth and a fortieth of that.\n"
                  "  defaults: --goods 20000 --records 500000 --images 5000 --kinds 120\n"
                  "  --small:  --goods 2000 --records 20000 --images 500\n"
+                 "  --archives N: also write fmdb_archive_1.db … _N.db beside it, each with as many older\n"
+                 "            warehouse-1 stock-in and stock-out records (archive N the newest)\n"
                  "  --force:  replace an existing FMDB.db\n";
 }
 
@@ -104,6 +108,11 @@ std::optional<Options> parseOptions(int argc, char** argv)
         } else if (arg == "--kinds") {
             if (!number(kinds))
                 return std::nullopt;
+        } else if (arg == "--archives") {
+            std::optional<long long> archives;
+            if (!number(archives))
+                return std::nullopt;
+            options.archives = int(*archives);
         } else if (arg == "--seed") {
             std::optional<long long> seed;
             if (!number(seed))
@@ -171,11 +180,12 @@ private:
 // SmrTime once at start-up.
 class TimeText {
 public:
-    TimeText()
+    // `start` is day 0; archives shift it back by whole spans.
+    explicit TimeText(QDate start = kStartDate) : m_start(start)
     {
         const int days = int(kStartDate.daysTo(kEndDate)) + 800; // room for expiry dates
         for (int d = 0; d < days; ++d) {
-            const QDate date = kStartDate.addDays(d);
+            const QDate date = start.addDays(d);
             char dash[16];
             char dot[16];
             std::snprintf(dash, sizeof dash, "%d-%02d-%02d", date.year(), date.month(), date.day());
@@ -222,7 +232,7 @@ public:
     {
         for (const std::int64_t ms : {std::int64_t(12) * 3'600'000 + 7'002'045, 400 * kDayMs + 15 * 3'600'000 + 59'999,
                                       1000 * kDayMs + 9 * 3'600'000 + 1}) {
-            const QDateTime local(kStartDate.addDays(ms / kDayMs), QTime::fromMSecsSinceStartOfDay(int(ms % kDayMs)));
+            const QDateTime local(m_start.addDays(ms / kDayMs), QTime::fromMSecsSinceStartOfDay(int(ms % kDayMs)));
             if (SmrTime::recordTime(local).toStdString() != recordTime(ms)
                 || SmrTime::storageTime(local).toStdString() != storageTime(ms))
                 return false;
@@ -231,6 +241,7 @@ public:
     }
 
 private:
+    QDate m_start;
     std::vector<std::string> m_dash;
     std::vector<std::string> m_dot;
 };
@@ -394,7 +405,7 @@ std::string str(const QString& text) { return text.toStdString(); }
 class Generator {
 public:
     Generator(const Options& options, const Warehouse& warehouse, const TimeText& times)
-        : m_random(options.seed * 1'000'003 + std::uint64_t(warehouse.id)), m_warehouse(warehouse), m_times(times)
+        : m_random(options.seed * 1'000'003 + std::uint64_t(warehouse.id)), m_warehouse(warehouse), m_times(&times)
     {
     }
 
@@ -403,7 +414,7 @@ public:
         makeParties();
         makeKinds();
         makeGoods();
-        makeStockIns();
+        makeStockIns(true);
         makeStockOuts();
         finishGoods();
     }
@@ -421,6 +432,22 @@ public:
         progress(tableName(TableFamily::statisticsStorage, m_warehouse.id), m_stockIns.size());
         writeStockOuts(db);
         progress(tableName(TableFamily::exwarehouse, m_warehouse.id), m_stockOuts.size());
+    }
+
+    // Another history of the same goods for an archive file: new records from
+    // their own stream, written with the archive's (older) dates.
+    void writeArchive(SQLite::Database& db, std::uint64_t seed, const TimeText& times)
+    {
+        m_random = Random(seed);
+        m_stockIns.clear();
+        m_stockOuts.clear();
+        makeStockIns(false);
+        makeStockOuts();
+        const TimeText* own = m_times;
+        m_times = &times;
+        writeStockIns(db);
+        writeStockOuts(db);
+        m_times = own;
     }
 
 private:
@@ -677,17 +704,19 @@ private:
         return 1;
     }
 
-    void makeStockIns()
+    // `creations`: the first records are the goods' first stock ins (not so in archives).
+    void makeStockIns(bool creations)
     {
         const std::size_t n = std::size_t(m_warehouse.records);
         m_stockIns.reserve(n);
         // Every goods came in once when it was created; the rest are restocks.
         for (std::size_t i = 0; i < n; ++i) {
-            const int index = i < m_goods.size() ? int(i) : popularGoods();
+            const bool first = creations && i < m_goods.size();
+            const int index = first ? int(i) : popularGoods();
             Goods& g = m_goods[std::size_t(index)];
             Record r;
             r.goods = index;
-            r.time = i < m_goods.size() ? g.created : momentAfter(g.created);
+            r.time = first ? g.created : momentAfter(g.created);
             r.count = stockInCount(g);
             const double unit = g.type == Type::serial ? g.purchasePrice : shopPrice(g.purchasePrice * m_random.real(0.92, 1.08));
             r.amount = roundMoney(r.count * unit);
@@ -795,11 +824,11 @@ private:
                 joined += ',';
             joined += kind;
         }
-        const std::string time = m_times.recordTime(TimeText::span() - kDayMs + 9 * 3'600'000);
+        const std::string time = m_times->recordTime(TimeText::span() - kDayMs + 9 * 3'600'000);
         SQLite::Statement insert(db, "insert into " + tableName(TableFamily::userInfo, m_warehouse.id)
                                          + " (BG_bg_createTime, BG_bg_updateTime, BG_userInfoKey, BG_goodsKindStr) "
                                            "values (?, ?, ?, ?)");
-        insert.bind(1, m_times.recordTime(8 * 3'600'000 + 123));
+        insert.bind(1, m_times->recordTime(8 * 3'600'000 + 123));
         insert.bind(2, time);
         insert.bind(3, "1005");
         insert.bind(4, joined);
@@ -859,12 +888,12 @@ private:
                 break;
             }
             insert.reset();
-            insert.bind(1, m_times.recordTime(g.created));
-            insert.bind(2, m_times.recordTime(g.updated));
+            insert.bind(1, m_times->recordTime(g.created));
+            insert.bind(2, m_times->recordTime(g.updated));
             insert.bind(3, g.kind);
             insert.bind(4, g.name);
             insert.bind(5, str(formattedQuantity(roundQuantity(g.count))));
-            insert.bind(6, m_times.storageTime(g.created));
+            insert.bind(6, m_times->storageTime(g.created));
             insert.bind(7, g.mark);
             bind(insert, 8, singlePrice);
             bind(insert, 9, purchase);
@@ -899,16 +928,16 @@ private:
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.batch->time < b.batch->time; });
         Batching batching(db, 50'000);
         for (const Row& row : rows) {
-            const std::string created = m_times.recordTime(row.batch->time);
+            const std::string created = m_times->recordTime(row.batch->time);
             insert.reset();
             insert.bind(1, created);
-            insert.bind(2, m_times.recordTime(row.batch->updateTime));
+            insert.bind(2, m_times->recordTime(row.batch->updateTime));
             insert.bind(3, row.goods->kind + "_" + row.goods->name + "_" + TimeText::digits(created));
             insert.bind(4, row.goods->kind);
             insert.bind(5, row.goods->name);
             insert.bind(6, str(formattedQuantity(row.batch->count)));
-            insert.bind(7, m_times.storageTime(row.batch->time));
-            insert.bind(8, m_times.expiryText(row.batch->expiryDay));
+            insert.bind(7, m_times->storageTime(row.batch->time));
+            insert.bind(8, m_times->expiryText(row.batch->expiryDay));
             insert.exec();
             batching.row();
         }
@@ -925,7 +954,7 @@ private:
         Batching batching(db, 50'000);
         for (const Goods& g : m_goods) {
             for (const std::string& code : g.codes) {
-                const std::string time = m_times.recordTime(momentAfter(g.created));
+                const std::string time = m_times->recordTime(momentAfter(g.created));
                 // Most units cost the goods' unit price; some were bought cheaper or dearer.
                 const std::string price = m_random.chance(0.8)
                     ? g.singlePrice
@@ -975,7 +1004,7 @@ private:
         Batching batching(db, 50'000);
         for (const Row& row : rows) {
             const Goods& g = m_goods[std::size_t(row.goods)];
-            const std::string time = m_times.recordTime(row.time);
+            const std::string time = m_times->recordTime(row.time);
             std::string url;
             if (!m_random.chance(0.02)) {
                 char hex[24];
@@ -1004,7 +1033,7 @@ private:
         Batching batching(db, 100'000);
         for (const Record& r : m_stockIns) {
             const Goods& g = m_goods[std::size_t(r.goods)];
-            const std::string time = m_times.recordTime(r.time);
+            const std::string time = m_times->recordTime(r.time);
             insert.reset();
             insert.bind(1, time);
             insert.bind(2, time);
@@ -1012,7 +1041,7 @@ private:
             insert.bind(4, g.name);
             insert.bind(5, str(formattedQuantity(roundQuantity(r.count))));
             insert.bind(6, str(formattedNumber(roundMoney(r.amount))));
-            insert.bind(7, m_times.storageTime(r.time));
+            insert.bind(7, m_times->storageTime(r.time));
             insert.bind(8, r.mark);
             insert.bind(9, r.party);
             insert.exec();
@@ -1030,7 +1059,7 @@ private:
         Batching batching(db, 100'000);
         for (const Record& r : m_stockOuts) {
             const Goods& g = m_goods[std::size_t(r.goods)];
-            const std::string time = m_times.recordTime(r.time);
+            const std::string time = m_times->recordTime(r.time);
             insert.reset();
             insert.bind(1, time);
             insert.bind(2, time);
@@ -1039,7 +1068,7 @@ private:
             insert.bind(5, str(formattedQuantity(roundQuantity(r.count))));
             insert.bind(6, r.unitCost);
             insert.bind(7, str(formattedNumber(roundMoney(r.amount))));
-            insert.bind(8, m_times.storageTime(r.time));
+            insert.bind(8, m_times->storageTime(r.time));
             insert.bind(9, r.barcode);
             insert.bind(10, r.mark);
             insert.bind(11, r.party);
@@ -1051,7 +1080,7 @@ private:
 
     Random m_random;
     Warehouse m_warehouse;
-    const TimeText& m_times;
+    const TimeText* m_times;
     std::vector<std::string> m_kinds;
     std::vector<std::string> m_suppliers;
     std::vector<std::string> m_customers;
@@ -1120,6 +1149,24 @@ int main(int argc, char** argv)
                 std::printf("[%6.1f s]   %-26s %9zu rows\n", elapsed(), table.c_str(), rows);
                 std::fflush(stdout);
             });
+            if (warehouse.id != 1)
+                continue;
+            // Archive n covers the span before archive n + 1 (the last one: before FMDB.db).
+            for (int n = options.archives; n >= 1; --n) {
+                const QString path = QDir(options.outDir).filePath(QStringLiteral("fmdb_archive_%1.db").arg(n));
+                for (const QString& suffix : {QString(), QStringLiteral("-journal")})
+                    QFile::remove(path + suffix);
+                const TimeText archiveTimes(kStartDate.addDays(-std::int64_t(options.archives - n + 1) * (TimeText::span() / kDayMs)));
+                SQLite::Database archive(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                archive.exec("PRAGMA synchronous=OFF");
+                for (const TableFamily family : {TableFamily::statisticsStorage, TableFamily::exwarehouse})
+                    archive.exec(createTableStatement(family, 1));
+                generator.writeArchive(archive, options.seed * 1'000'003 + 1'000 + std::uint64_t(n), archiveTimes);
+                std::printf("[%6.1f s] %s: %d stock-in and %d stock-out records (%.1f MB)\n", elapsed(),
+                            path.toStdString().c_str(), warehouse.records, warehouse.records,
+                            double(QFileInfo(path).size()) / 1e6);
+                std::fflush(stdout);
+            }
         }
     } catch (const std::exception& error) {
         std::cerr << "failed: " << error.what() << "\n";

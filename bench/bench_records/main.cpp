@@ -1,0 +1,957 @@
+// stockmere-bench-records: record pages, earnings pages, the summary and the
+// best sellers over a fixture with archive files, each paired with a baseline
+// that runs the same SQL statements straight through the SQLite C API.
+//
+// The baseline prepares the main database's statements once and binds plain
+// UTF-8; archives are opened read-only on every call on both sides, as the
+// repository does. A ratio above 1 is what the repository adds to the SQL.
+
+#include "database/local_database.h"
+#include "database/table_names.h"
+#include "features/warehouse/data/extension_repository.h"
+#include "features/warehouse/data/warehouse_repository.h"
+#include "features/warehouse/models/extension_records.h"
+#include "features/warehouse/models/statistics_records.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr int kWarehouse = 1;
+const std::string kStorage = tableName(TableFamily::storage, kWarehouse);
+const std::string kStockIn = tableName(TableFamily::statisticsStorage, kWarehouse);
+const std::string kStockOut = tableName(TableFamily::exwarehouse, kWarehouse);
+const std::string kFresh = tableName(TableFamily::freshGoodsStorageList, kWarehouse);
+const std::string kSerial = tableName(TableFamily::snGoodsInfo, kWarehouse);
+const std::string kUserInfo = tableName(TableFamily::userInfo, kWarehouse);
+
+// The most common kind of the fixture: its name is in about a tenth of the records.
+const char* const kKeyword = "饮料";
+// The summary's month must hold records: the fixture's history ends on 2026-12-01.
+const QDateTime kNow(QDate(2026, 11, 20), QTime(10, 0));
+constexpr int kDeepOffset = 250'000;
+constexpr int kNearExpiryDays = 30;
+
+// ---------------------------------------------------------------- SQLite C API
+
+class Stmt {
+public:
+    Stmt(sqlite3* db, const std::string& sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            throw std::runtime_error("prepare failed: " + std::string(sqlite3_errmsg(db)) + " in " + sql);
+    }
+    ~Stmt() { sqlite3_finalize(m_stmt); }
+    Stmt(const Stmt&) = delete;
+    Stmt& operator=(const Stmt&) = delete;
+
+    Stmt& reset()
+    {
+        sqlite3_reset(m_stmt);
+        return *this;
+    }
+    // The text must outlive the next step: callers bind buffers they own.
+    Stmt& text(int index, std::string_view value)
+    {
+        sqlite3_bind_text(m_stmt, index, value.data(), int(value.size()), SQLITE_STATIC);
+        return *this;
+    }
+    Stmt& integer(int index, sqlite3_int64 value)
+    {
+        sqlite3_bind_int64(m_stmt, index, value);
+        return *this;
+    }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw std::runtime_error("step failed: " + std::string(sqlite3_errmsg(m_db)));
+    }
+    std::string_view col(int index) const
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(m_stmt, index))) : std::string_view();
+    }
+    bool isNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
+    double real(int index) const { return sqlite3_column_double(m_stmt, index); }
+    sqlite3_int64 int64(int index) const { return sqlite3_column_int64(m_stmt, index); }
+    int columns() const { return sqlite3_column_count(m_stmt); }
+    int index(std::string_view name) const
+    {
+        for (int i = 0; i < columns(); ++i) {
+            if (name == sqlite3_column_name(m_stmt, i))
+                return i;
+        }
+        return -1;
+    }
+    // Reads every column's text, as a reader of "select *" has to.
+    std::size_t touchAll() const
+    {
+        std::size_t bytes = 0;
+        for (int i = 0; i < columns(); ++i)
+            bytes += col(i).size();
+        return bytes;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+};
+
+double parseNumber(std::string_view text)
+{
+    std::string buffer(text);
+    char* end = nullptr;
+    const double value = std::strtod(buffer.c_str(), &end);
+    return end && *end == '\0' ? value : 0;
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(std::string("exec failed: ") + message + " in " + sql);
+    }
+}
+
+std::string fixed(double value, int decimals)
+{
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+// The change marker as the application writes it: a new file with the local
+// time, synced, then renamed over the old one.
+void writeMarker(const std::string& directory)
+{
+    const std::string target = directory + "/FMDB.dirty";
+    const std::string temporary = target + ".bench";
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char text[64];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06ld", local.tm_year + 1900,
+                                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                                     now.tv_nsec / 1000);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot write marker");
+    if (::write(fd, text, std::size_t(length)) != length) {
+        ::close(fd);
+        throw std::runtime_error("cannot write marker");
+    }
+    ::fdatasync(fd);
+    ::close(fd);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        throw std::runtime_error("cannot rename marker");
+}
+
+// ---------------------------------------------------------------- environment
+
+struct TransferGoods {
+    std::string kind, name;
+    QString qKind, qName;
+};
+
+struct Environment {
+    QTemporaryDir workDir;
+    std::unique_ptr<LocalDatabase> database;
+    std::unique_ptr<WarehouseRepository> repository;
+    std::unique_ptr<ExtensionRepository> extension;
+    sqlite3* db = nullptr;
+    std::vector<std::string> archives; // newest first, as the repository walks them
+    std::string supportDir;
+    std::vector<TransferGoods> transfers; // ordinary goods with plenty in stock
+    // Stock taking lists: one counts every goods one up, the other back down,
+    // so consecutive runs each book 500 differences.
+    QList<StockTakingItem> countUp, countDown;
+};
+
+Environment* env = nullptr;
+
+bool tableExists(sqlite3* db, const std::string& table)
+{
+    Stmt query(db, "select name from sqlite_master where type = ? and name = ?");
+    query.text(1, "table").text(2, table);
+    return query.step();
+}
+
+// A where clause in the baseline's terms: the same text and values as the filter's.
+struct Where {
+    std::string sql;
+    std::vector<std::string> parameters;
+};
+
+Where whereOf(const StatisticsFilter& filter)
+{
+    const StatisticsFilter::Where where = filter.buildSqlWhere(true);
+    Where out{where.sql.toStdString(), {}};
+    for (const QString& parameter : where.parameters)
+        out.parameters.push_back(parameter.toStdString());
+    return out;
+}
+
+// The page walk: count per file, then the page query where the page falls,
+// main database first, then the archives newest first.
+class PageWalk {
+public:
+    explicit PageWalk(const StatisticsFilter& filter) : m_where(whereOf(filter)) {}
+
+    std::size_t run(int offset, int limit, bool earnings)
+    {
+        sqlite3* db = env->db;
+        if (!m_mainCount) {
+            m_mainExists = tableExists(db, kStockOut);
+            m_mainCount = std::make_unique<Stmt>(db, countSql());
+            m_mainPage = std::make_unique<Stmt>(db, pageSql());
+        }
+        long long skip = offset;
+        int remaining = limit;
+        std::size_t bytes = 0;
+        if (m_mainExists)
+            bytes += readFrom(*m_mainCount, *m_mainPage, skip, remaining, earnings);
+        for (const std::string& path : env->archives) {
+            if (remaining < 1)
+                break;
+            sqlite3* archive = nullptr;
+            if (sqlite3_open_v2(path.c_str(), &archive, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+                sqlite3_close(archive);
+                continue;
+            }
+            {
+                Stmt check(archive, "select count(*) from sqlite_master");
+                check.step();
+            }
+            if (tableExists(archive, kStockOut)) {
+                Stmt count(archive, countSql());
+                Stmt page(archive, pageSql());
+                bytes += readFrom(count, page, skip, remaining, earnings);
+            }
+            sqlite3_close(archive);
+        }
+        return bytes;
+    }
+
+private:
+    std::string countSql() const { return "select count(*) as c from " + kStockOut + m_where.sql; }
+    std::string pageSql() const
+    {
+        return "select * from " + kStockOut + m_where.sql + " order by BG_goodsStorageTime desc limit ? offset ?";
+    }
+
+    void bind(Stmt& statement) const
+    {
+        int index = 1;
+        for (const std::string& parameter : m_where.parameters)
+            statement.text(index++, parameter);
+    }
+
+    std::size_t readFrom(Stmt& count, Stmt& page, long long& skip, int& remaining, bool earnings) const
+    {
+        count.reset();
+        bind(count);
+        const long long rows = count.step() ? count.int64(0) : 0;
+        count.reset();
+        if (rows <= 0)
+            return 0;
+        if (skip >= rows) {
+            skip -= rows;
+            return 0;
+        }
+        const long long take = std::min<long long>(rows - skip, remaining);
+        page.reset();
+        bind(page);
+        page.integer(int(m_where.parameters.size()) + 1, take).integer(int(m_where.parameters.size()) + 2, skip);
+        std::size_t bytes = 0;
+        if (earnings) {
+            // The earnings page reads eight columns and works out one figure per row.
+            const int kind = page.index("BG_goodsKind"), name = page.index("BG_goodsName"),
+                      quantity = page.index("BG_goodsCount"), amount = page.index("BG_goodsPrice"),
+                      oldPurchase = page.index("BG_goodsOldPurchasePrice"), time = page.index("BG_goodsStorageTime"),
+                      customer = page.index("BG_customerName");
+            double total = 0;
+            while (page.step()) {
+                bytes += page.col(kind).size() + page.col(name).size() + page.col(time).size() + page.col(customer).size();
+                total += parseNumber(page.col(amount)) - parseNumber(page.col(oldPurchase)) * parseNumber(page.col(quantity));
+            }
+            benchmark::DoNotOptimize(total);
+        } else {
+            while (page.step())
+                bytes += page.touchAll();
+        }
+        page.reset();
+        remaining -= int(take);
+        skip = 0;
+        return bytes;
+    }
+
+    Where m_where;
+    bool m_mainExists = false;
+    std::unique_ptr<Stmt> m_mainCount;
+    std::unique_ptr<Stmt> m_mainPage;
+};
+
+StatisticsFilter keywordFilter()
+{
+    StatisticsFilter filter;
+    filter.keyword = QString::fromUtf8(kKeyword);
+    return filter;
+}
+
+StatisticsFilter datesFilter(QDate start, QDate end)
+{
+    StatisticsFilter filter;
+    filter.startDate = start;
+    filter.endDate = end;
+    return filter;
+}
+
+const StatisticsFilter kMonth = datesFilter(QDate(2026, 11, 1), QDate(2026, 11, 30));
+const StatisticsFilter kYear = datesFilter(QDate(2026, 1, 1), QDate(2026, 11, 30));
+
+// ---------------------------------------------------------------- pages
+
+void stockOutRepo(benchmark::State& state, const StatisticsFilter& filter, int offset)
+{
+    for (auto _ : state) {
+        const QList<WarehouseRecord> records = env->repository->fetchStockOut(filter, kWarehouse, offset);
+        benchmark::DoNotOptimize(records.size());
+    }
+}
+
+void stockOutSql(benchmark::State& state, const StatisticsFilter& filter, int offset)
+{
+    PageWalk walk(filter);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(walk.run(offset, WarehouseRepository::kPageSize, false));
+}
+
+void earningsRepo(benchmark::State& state, const StatisticsFilter& filter)
+{
+    for (auto _ : state) {
+        const EarningsData data = env->extension->fetchEarnings(filter, 0, kWarehouse);
+        benchmark::DoNotOptimize(data.items.size());
+    }
+}
+
+void earningsSql(benchmark::State& state, const StatisticsFilter& filter)
+{
+    PageWalk walk(filter);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(walk.run(0, 100, true));
+}
+
+// ---------------------------------------------------------------- summary and best sellers
+
+std::string realOf(const std::string& column)
+{
+    return "cast(coalesce(nullif(trim(" + column + "), ''), '0') as real)";
+}
+
+void summaryRepo(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const WarehouseSummary summary = env->repository->fetchSummary(kNearExpiryDays, kWarehouse);
+        benchmark::DoNotOptimize(summary.stockQuantity);
+    }
+}
+
+bool hasColumn(sqlite3* db, const std::string& table, std::string_view column)
+{
+    Stmt query(db, "PRAGMA table_info(" + table + ")");
+    const int name = query.index("name");
+    while (query.step()) {
+        if (query.col(name) == column)
+            return true;
+    }
+    return false;
+}
+
+void summarySql(benchmark::State& state)
+{
+    sqlite3* db = env->db;
+    const std::string month = kNow.toString(QStringLiteral("yyyy-MM")).toStdString() + "%";
+    static Stmt serialPrices(db, "select BG_snCode, BG_purchasePrice from " + kSerial
+                                     + " where coalesce(nullif(trim(BG_snCode), ''), '') != ''");
+    static Stmt kinds(db, "select BG_goodsKindStr from " + kUserInfo + " where BG_userInfoKey = '1005' limit 1");
+    static Stmt goods(db, "select BG_goodsKind, BG_goodsCount, BG_goodsSinglePrice, BG_goodsQRCode, "
+                          "BG_averageCostPrice, BG_purchasePrice from " + kStorage);
+    const std::string monthWhere = " where BG_bg_createTime like ?";
+    static Stmt inQuantity(db, "select sum(" + realOf("BG_goodsCount") + ") as total from " + kStockIn + monthWhere);
+    static Stmt inAmount(db, "select sum(cast(coalesce(BG_goodsPrice, '0') as real)) as total from " + kStockIn + monthWhere);
+    static Stmt outQuantity(db, "select sum(" + realOf("BG_goodsCount") + ") as total from " + kStockOut + monthWhere);
+    static Stmt outAmount(db, "select sum(cast(coalesce(BG_goodsPrice, '0') as real)) as total from " + kStockOut + monthWhere);
+    const std::string quantity = realOf("e.BG_goodsCount");
+    const std::string amount = realOf("e.BG_goodsPrice");
+    const std::string fallbackCost =
+        "coalesce((select case when nullif(trim(s.BG_goodsSinglePrice), '') is not null then cast(s.BG_goodsSinglePrice as real) "
+        "when nullif(trim(s.BG_purchasePrice), '') is not null then cast(s.BG_purchasePrice as real) else 0 end from "
+        + kStorage + " s where s.BG_goodsKind = e.BG_goodsKind and s.BG_goodsName = e.BG_goodsName order by "
+        + realOf("s.BG_sortNum") + " asc limit 1), (select cast(sn.BG_purchasePrice as real) from " + kSerial
+        + " sn where sn.BG_snCode = e.BG_goodsQRCode and nullif(trim(sn.BG_purchasePrice), '') is not null "
+          "order by sn.BG_bg_id desc limit 1), 0)";
+    static Stmt earnings(
+        db, "select sum(case when coalesce(e.BG_isAllot, '') = 'yes' or coalesce(e.BG_goodsMark, '') like '%盘出%' or "
+                + quantity + " = 0 then 0 when nullif(trim(coalesce(e.BG_goodsOldPurchasePrice, '')), '') is not null then "
+                + amount + " - cast(trim(e.BG_goodsOldPurchasePrice) as real) * " + quantity + " when "
+                + realOf("e.BG_totalPurchasePrice") + " > 0 then " + amount + " - " + realOf("e.BG_totalPurchasePrice")
+                + " else " + amount + " - " + fallbackCost + " * " + quantity + " end) as total from " + kStockOut
+                + " e where e.BG_bg_createTime like ?");
+    static Stmt batches(db, "select BG_expirationTime from " + kFresh
+                                + " where coalesce(nullif(trim(BG_expirationTime), ''), '') != ''");
+    for (auto _ : state) {
+        double total = 0;
+        // The same existence and column checks as the repository.
+        const bool hasStorage = tableExists(db, kStorage);
+        tableExists(db, kSerial);
+        if (hasStorage) {
+            std::unordered_set<std::string> serialCodes;
+            if (tableExists(db, kSerial)) {
+                while (serialPrices.step())
+                    serialCodes.emplace(serialPrices.col(0));
+                serialPrices.reset();
+            }
+            std::unordered_set<std::string> kindSet;
+            if (tableExists(db, kUserInfo)) {
+                if (kinds.step()) {
+                    std::string_view list = kinds.col(0);
+                    while (!list.empty()) {
+                        const std::size_t comma = list.find(',');
+                        kindSet.emplace(list.substr(0, comma));
+                        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+                    }
+                }
+                kinds.reset();
+            }
+            while (goods.step()) {
+                const double count = parseNumber(goods.col(1));
+                if (!(count > 0) || !kindSet.count(std::string(goods.col(0))))
+                    continue;
+                const std::string_view average = goods.col(4);
+                total += count * parseNumber(average.empty() ? goods.col(5) : average);
+            }
+            goods.reset();
+        }
+        for (Stmt* sum : {&inQuantity, &inAmount, &outQuantity, &outAmount}) {
+            sum->reset().text(1, month);
+            if (sum->step())
+                total += sum->real(0);
+            sum->reset();
+        }
+        tableExists(db, kStockIn);
+        tableExists(db, kStockOut);
+        hasColumn(db, kStockIn, "BG_goodsPrice");
+        hasColumn(db, kStockOut, "BG_goodsPrice");
+        tableExists(db, kStockOut);
+        hasColumn(db, kStockOut, "BG_totalPurchasePrice");
+        earnings.reset().text(1, month);
+        if (earnings.step())
+            total += earnings.real(0);
+        earnings.reset();
+        if (tableExists(db, kFresh)) {
+            while (batches.step())
+                total += double(batches.col(0).size());
+            batches.reset();
+        }
+        benchmark::DoNotOptimize(total);
+    }
+}
+
+void topSellingRepo(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const QList<TopSellingProduct> products = env->repository->fetchTopSellingProducts();
+        benchmark::DoNotOptimize(products.size());
+    }
+}
+
+void topSellingSql(benchmark::State& state)
+{
+    sqlite3* db = env->db;
+    static Stmt query(db, "select BG_goodsName, sum(" + realOf("BG_goodsPrice") + ") as total from (select "
+                          "BG_goodsKind, BG_goodsName, BG_goodsPrice from " + kStockOut
+                              + " order by BG_goodsStorageTime desc limit 1000) group by BG_goodsKind, "
+                                "BG_goodsName having total > 0 order by total desc limit 10");
+    for (auto _ : state) {
+        tableExists(db, kStockOut);
+        std::size_t bytes = 0;
+        while (query.step())
+            bytes += query.col(0).size();
+        query.reset();
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+// ---------------------------------------------------------------- writes
+
+constexpr int kTargetWarehouse = 2;
+const std::string kTarget = tableName(TableFamily::storage, kTargetWarehouse);
+const std::string kTakingLog = tableName(TableFamily::stockTakingList, kWarehouse);
+
+void loadWrites(Environment& e)
+{
+    {
+        Stmt query(e.db, "select BG_goodsKind, BG_goodsName from " + kStorage
+                             + " where trim(coalesce(BG_goodsSinglePrice, '')) = '' and coalesce(BG_isFreshGoodsModel, '') "
+                               "not in ('yes', '1') and coalesce(BG_goodsParamsArr, '') in ('', '[]') and "
+                               "cast(BG_goodsCount as real) >= 300 order by BG_bg_id limit 50");
+        while (query.step()) {
+            TransferGoods g{std::string(query.col(0)), std::string(query.col(1)), {}, {}};
+            g.qKind = QString::fromStdString(g.kind);
+            g.qName = QString::fromStdString(g.name);
+            e.transfers.push_back(std::move(g));
+        }
+    }
+    // A first transfer of each outside the timing: both sides then update an existing target row.
+    for (const TransferGoods& g : e.transfers)
+        e.extension->transferStock(g.qKind, g.qName, 1, kWarehouse, kTargetWarehouse);
+
+    const StockTakingData data = e.extension->fetchStockTakingItems();
+    for (const StockTakingItem& item : data.items) {
+        if (e.countUp.size() >= 500)
+            break;
+        if (item.isWeighed || item.qrCode.contains(QStringLiteral("¥")) || item.count != std::round(item.count))
+            continue;
+        StockTakingItem up = item;
+        up.countedQuantity = item.count + 1;
+        StockTakingItem down = item;
+        down.count = item.count + 1;
+        down.countedQuantity = item.count;
+        e.countUp.append(up);
+        e.countDown.append(down);
+    }
+}
+
+void transferRepo(benchmark::State& state)
+{
+    if (env->transfers.empty()) {
+        state.SkipWithError("the fixture has no ordinary goods with 300 in stock");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TransferGoods& g = env->transfers[i++ % env->transfers.size()];
+        const std::optional<QString> error = env->extension->transferStock(g.qKind, g.qName, 1, kWarehouse, kTargetWarehouse);
+        if (error) {
+            state.SkipWithError(error->toStdString().c_str());
+            break;
+        }
+    }
+}
+
+std::string baselineRecordTime()
+{
+    return kNow.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toStdString();
+}
+
+void transferSql(benchmark::State& state)
+{
+    if (env->transfers.empty()) {
+        state.SkipWithError("the fixture has no ordinary goods with 300 in stock");
+        return;
+    }
+    sqlite3* db = env->db;
+    static Stmt source(db, "select * from " + kStorage + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
+    static Stmt updateSource(db, "update " + kStorage + " set BG_goodsCount = ?, BG_bg_updateTime = ? where BG_bg_id = ?");
+    static Stmt lookup(db, "select BG_bg_id, BG_goodsCount from " + kTarget
+                               + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
+    static Stmt updateTarget(db, "update " + kTarget + " set BG_goodsCount = ?, BG_bg_updateTime = ? where BG_bg_id = ?");
+    const std::string time = baselineRecordTime();
+    const int id = source.index("BG_bg_id"), count = source.index("BG_goodsCount"),
+              single = source.index("BG_goodsSinglePrice"), fresh = source.index("BG_isFreshGoodsModel");
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const TransferGoods& g = env->transfers[i++ % env->transfers.size()];
+        tableExists(db, kStorage);
+        tableExists(db, kTarget);
+        source.reset().text(1, g.kind).text(2, g.name);
+        if (!source.step()) {
+            state.SkipWithError("goods gone");
+            break;
+        }
+        std::size_t bytes = source.touchAll() + source.col(single).size() + source.col(fresh).size();
+        const sqlite3_int64 rowId = source.int64(id);
+        const double stock = parseNumber(source.col(count));
+        source.reset();
+        exec(db, "SAVEPOINT bench");
+        const std::string left = fixed(stock - 1, 0);
+        updateSource.reset().text(1, left).text(2, time).integer(3, rowId);
+        updateSource.step();
+        lookup.reset().text(1, g.kind).text(2, g.name);
+        if (lookup.step()) {
+            const sqlite3_int64 targetId = lookup.int64(0);
+            const std::string moved = fixed(parseNumber(lookup.col(1)) + 1, 0);
+            lookup.reset();
+            updateTarget.reset().text(1, moved).text(2, time).integer(3, targetId);
+            updateTarget.step();
+        }
+        lookup.reset();
+        exec(db, "RELEASE bench");
+        writeMarker(env->supportDir);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void stockTakingRepo(benchmark::State& state)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const StockTakingSubmitResult result = env->extension->submitStockTaking(i++ % 2 ? env->countDown : env->countUp);
+        benchmark::DoNotOptimize(result.gains + result.losses);
+    }
+    // An odd number of runs leaves the book one up: count it back down, untimed.
+    if (i % 2)
+        env->extension->submitStockTaking(env->countDown);
+}
+
+struct TakingText {
+    std::string kind, name, qrCode, weighed, purchase, sale;
+    double purchasePrice = 0, salePrice = 0, counted = 0;
+    int decimals = 0;
+};
+
+std::vector<TakingText> takingTexts(const QList<StockTakingItem>& items)
+{
+    std::vector<TakingText> out;
+    for (const StockTakingItem& item : items) {
+        const int decimals = item.isWeighed ? 2 : 0;
+        out.push_back({item.goodsKind.toStdString(), item.goodsName.toStdString(), item.qrCode.toStdString(),
+                       item.isWeighed ? "yes" : "no", fixed(item.purchasePrice, 2), fixed(item.salePrice, 2),
+                       item.purchasePrice, item.salePrice, item.countedQuantity, decimals});
+    }
+    return out;
+}
+
+void stockTakingSql(benchmark::State& state)
+{
+    sqlite3* db = env->db;
+    static const std::vector<TakingText> up = takingTexts(env->countUp);
+    static const std::vector<TakingText> down = takingTexts(env->countDown);
+    static Stmt book(db, "select BG_bg_id, BG_goodsCount from " + kStorage
+                             + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
+    static Stmt update(db, "update " + kStorage + " set BG_goodsCount = ?, BG_goodsStorageTime = ?, BG_bg_updateTime = ? "
+                                                  "where BG_bg_id = ?");
+    static Stmt gain(db, "insert into " + kStockIn
+                             + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, BG_goodsCount, "
+                               "BG_goodsPrice, BG_goodsStorageTime, BG_goodsQRCode, BG_goodsMark, BG_recallGoodsId, "
+                               "BG_isWeightSalesModel, BG_creditMark, BG_paymentMark, BG_executor) "
+                               "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    static Stmt loss(db, "insert into " + kStockOut
+                             + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, BG_goodsCount, "
+                               "BG_goodsPrice, BG_goodsOldPurchasePrice, BG_goodsOldSalePrice, BG_goodsStorageTime, "
+                               "BG_goodsQRCode, BG_goodsMark, BG_recallGoodsId, BG_isWeightSalesModel, "
+                               "BG_creditMark, BG_paymentMark, BG_executor) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    static Stmt log(db, "insert into " + kTakingLog
+                            + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, BG_goodsCount, "
+                              "BG_goodsPrice, BG_goodsStorageTime, BG_goodsQRCode, BG_goodsMark, "
+                              "BG_isWeightSalesModel) values (?,?,?,?,?,?,?,?,?,?)");
+    const std::string recordTime = baselineRecordTime();
+    const std::string storageTime = kNow.toString(QStringLiteral("yyyy.MM.dd HH:mm")).toStdString();
+    const std::string prefix = "REC" + std::to_string(kNow.toMSecsSinceEpoch());
+    const std::string gainMark = "[盘入]", lossMark = "[盘出]";
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::vector<TakingText>& items = i++ % 2 ? down : up;
+        tableExists(db, kStockIn);
+        tableExists(db, kStockOut);
+        tableExists(db, kTakingLog);
+        exec(db, "SAVEPOINT bench");
+        int index = 0;
+        for (const TakingText& item : items) {
+            book.reset().text(1, item.kind).text(2, item.name);
+            if (!book.step())
+                continue;
+            const sqlite3_int64 rowId = book.int64(0);
+            const double inBook = parseNumber(book.col(1));
+            book.reset();
+            const double difference = std::fabs(item.counted - inBook);
+            if (!(difference > 0))
+                continue;
+            const bool isGain = item.counted > inBook;
+            const std::string countedText = fixed(item.counted, item.decimals);
+            const std::string differenceText = fixed(difference, item.decimals);
+            const std::string value = fixed((isGain ? item.purchasePrice : item.salePrice) * difference, 2);
+            const std::string recordId = prefix + std::to_string(index);
+            update.reset().text(1, countedText).text(2, storageTime).text(3, recordTime).integer(4, rowId);
+            update.step();
+            const std::string& mark = isGain ? gainMark : lossMark;
+            if (isGain) {
+                gain.reset().text(1, recordTime).text(2, recordTime).text(3, item.kind).text(4, item.name);
+                gain.text(5, differenceText).text(6, value).text(7, storageTime).text(8, item.qrCode).text(9, mark);
+                gain.text(10, recordId).text(11, item.weighed).text(12, "0").text(13, "0").text(14, "管理员");
+                gain.step();
+            } else {
+                loss.reset().text(1, recordTime).text(2, recordTime).text(3, item.kind).text(4, item.name);
+                loss.text(5, differenceText).text(6, value).text(7, item.purchase).text(8, item.sale);
+                loss.text(9, storageTime).text(10, item.qrCode).text(11, mark).text(12, recordId);
+                loss.text(13, item.weighed).text(14, "0").text(15, "0").text(16, "管理员");
+                loss.step();
+            }
+            log.reset().text(1, recordTime).text(2, recordTime).text(3, item.kind).text(4, item.name);
+            log.text(5, differenceText).text(6, value).text(7, storageTime).text(8, item.qrCode).text(9, mark);
+            log.text(10, item.weighed);
+            log.step();
+            ++index;
+        }
+        exec(db, "RELEASE bench");
+        writeMarker(env->supportDir);
+        benchmark::DoNotOptimize(index);
+    }
+    if (i % 2)
+        env->extension->submitStockTaking(env->countDown);
+}
+
+// ---------------------------------------------------------------- reporting
+
+struct Timing {
+    double real = 0; // seconds
+    double cpu = 0;
+    bool median = false;
+};
+
+// Shows the runs through the chosen reporter and keeps each benchmark's median.
+class CollectingReporter : public benchmark::BenchmarkReporter {
+public:
+    explicit CollectingReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner) : m_inner(std::move(inner)) {}
+
+    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const double scale = benchmark::GetTimeUnitMultiplier(run.time_unit);
+            Timing& timing = m_timings[run.run_name.function_name];
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    timing = {run.GetAdjustedRealTime() / scale, run.GetAdjustedCPUTime() / scale, true};
+            } else if (!timing.median) {
+                // Without repetitions the last run stands in for the median.
+                timing = {run.GetAdjustedRealTime() / scale, run.GetAdjustedCPUTime() / scale, false};
+            }
+        }
+        m_inner->ReportRuns(runs);
+    }
+    void Finalize() override { m_inner->Finalize(); }
+
+    const std::map<std::string, Timing>& timings() const { return m_timings; }
+
+private:
+    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+    std::map<std::string, Timing> m_timings;
+};
+
+const std::vector<std::string> kOperations = {
+    "fetchStockOut_first",
+    "fetchStockOut_deep",
+    "fetchStockOut_keyword_first",
+    "fetchStockOut_keyword_deep",
+    "fetchSummary",
+    "fetchEarnings_month",
+    "fetchEarnings_year",
+    "fetchTopSellingProducts",
+    "transferStock",
+    "submitStockTaking_500",
+};
+
+std::string formatTime(double seconds)
+{
+    char buffer[32];
+    if (seconds >= 1e-3)
+        std::snprintf(buffer, sizeof buffer, "%9.2f ms", seconds * 1e3);
+    else
+        std::snprintf(buffer, sizeof buffer, "%9.1f us", seconds * 1e6);
+    return buffer;
+}
+
+void printRatios(std::FILE* out, const std::map<std::string, Timing>& timings)
+{
+    std::fprintf(out, "\nrepository / SQL baseline (medians; * marks a ratio above 1.25)\n");
+    std::fprintf(out, "%-28s %12s / %12s = %6s   %12s / %12s = %6s\n", "operation", "repo real", "sql real", "ratio",
+                 "repo cpu", "sql cpu", "ratio");
+    for (const std::string& operation : kOperations) {
+        const auto repo = timings.find(operation);
+        const auto sql = timings.find(operation + "_sql");
+        if (repo == timings.end() || sql == timings.end())
+            continue;
+        const double realRatio = repo->second.real / sql->second.real;
+        const double cpuRatio = repo->second.cpu / sql->second.cpu;
+        std::fprintf(out, "%-28s %12s / %12s = %5.2f%s   %12s / %12s = %5.2f%s\n", operation.c_str(),
+                     formatTime(repo->second.real).c_str(), formatTime(sql->second.real).c_str(), realRatio,
+                     realRatio > 1.25 ? "*" : " ", formatTime(repo->second.cpu).c_str(),
+                     formatTime(sql->second.cpu).c_str(), cpuRatio, cpuRatio > 1.25 ? "*" : " ");
+    }
+}
+
+// Five repetitions unless --benchmark_repetitions says otherwise.
+bool g_defaultRepetitions = true;
+
+void registerPair(const std::string& name, const std::function<void(benchmark::State&)>& repo,
+                  const std::function<void(benchmark::State&)>& sql, benchmark::TimeUnit unit)
+{
+    for (const auto& [suffix, function] : {std::pair{std::string(), repo}, std::pair{std::string("_sql"), sql}}) {
+        auto* benchmark = benchmark::RegisterBenchmark((name + suffix).c_str(), function);
+        benchmark->Unit(unit)->UseRealTime()->ReportAggregatesOnly(true);
+        if (g_defaultRepetitions)
+            benchmark->Repetitions(5);
+    }
+}
+
+void registerAll()
+{
+    static const StatisticsFilter none;
+    static const StatisticsFilter keyword = keywordFilter();
+    const std::tuple<const char*, const StatisticsFilter*, int> pages[] = {
+        {"fetchStockOut_first", &none, 0},
+        {"fetchStockOut_deep", &none, kDeepOffset},
+        {"fetchStockOut_keyword_first", &keyword, 0},
+        {"fetchStockOut_keyword_deep", &keyword, kDeepOffset},
+    };
+    for (const auto& [name, filter, offset] : pages) {
+        registerPair(
+            name, [filter = filter, offset = offset](benchmark::State& s) { stockOutRepo(s, *filter, offset); },
+            [filter = filter, offset = offset](benchmark::State& s) { stockOutSql(s, *filter, offset); },
+            benchmark::kMillisecond);
+    }
+    registerPair("fetchSummary", summaryRepo, summarySql, benchmark::kMillisecond);
+    registerPair(
+        "fetchEarnings_month", [](benchmark::State& s) { earningsRepo(s, kMonth); },
+        [](benchmark::State& s) { earningsSql(s, kMonth); }, benchmark::kMillisecond);
+    registerPair(
+        "fetchEarnings_year", [](benchmark::State& s) { earningsRepo(s, kYear); },
+        [](benchmark::State& s) { earningsSql(s, kYear); }, benchmark::kMillisecond);
+    registerPair("fetchTopSellingProducts", topSellingRepo, topSellingSql, benchmark::kMillisecond);
+    // Writes last: they add records the reads above would otherwise see.
+    registerPair("transferStock", transferRepo, transferSql, benchmark::kMillisecond);
+    registerPair("submitStockTaking_500", stockTakingRepo, stockTakingSql, benchmark::kMillisecond);
+}
+
+void usage()
+{
+    std::cerr << "usage: stockmere-bench-records --fixture PATH/FMDB.db [--benchmark_... options]\n"
+                 "  Copies the fixture and the fmdb_archive_<n>.db files beside it to a temporary\n"
+                 "  directory and benchmarks record pages, earnings, the summary and the best\n"
+                 "  sellers of warehouse 1 against their SQL baselines.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Take --fixture out before Google Benchmark sees the arguments.
+    QString fixture;
+    std::string format = "console";
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--fixture" && i + 1 < argc) {
+            fixture = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (arg.substr(0, 10) == "--fixture=") {
+            fixture = QString::fromLocal8Bit(argv[i] + 10);
+            continue;
+        }
+        if (arg.substr(0, 19) == "--benchmark_format=")
+            format = std::string(arg.substr(19));
+        if (arg.substr(0, 24) == "--benchmark_repetitions=")
+            g_defaultRepetitions = false;
+        args.push_back(argv[i]);
+    }
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (fixture.isEmpty() || !QFileInfo(fixture).isFile()) {
+        usage();
+        return 2;
+    }
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 2;
+
+    Environment environment;
+    env = &environment;
+    if (!environment.workDir.isValid()) {
+        std::cerr << "cannot create a temporary directory\n";
+        return 1;
+    }
+    const QDir source = QFileInfo(fixture).absoluteDir();
+    const QDir target(environment.workDir.path());
+    QStringList files = {QFileInfo(fixture).fileName()};
+    files += source.entryList({QStringLiteral("fmdb_archive_*.db")}, QDir::Files);
+    for (const QString& file : files) {
+        const QString to = target.filePath(file == files.first() ? QString(LocalDatabase::kDatabaseFileName) : file);
+        std::cerr << "copying " << source.filePath(file).toStdString() << " to " << to.toStdString() << "\n";
+        if (!QFile::copy(source.filePath(file), to)) {
+            std::cerr << "cannot copy the fixture\n";
+            return 1;
+        }
+    }
+
+    int status = 0;
+    try {
+        environment.database = std::make_unique<LocalDatabase>(environment.workDir.path());
+        // A fixed clock: the summary's month does not depend on the day the benchmark runs.
+        environment.repository = std::make_unique<WarehouseRepository>(*environment.database, [] { return kNow; });
+        environment.extension = std::make_unique<ExtensionRepository>(*environment.database, [] { return kNow; });
+        environment.db = environment.database->open().getHandle();
+        for (const QString& path : environment.database->ensureArchivePaths())
+            environment.archives.push_back(path.toStdString());
+        environment.supportDir = environment.workDir.path().toStdString();
+        loadWrites(environment);
+        std::cerr << "archives: " << environment.archives.size() << ", transfer goods: " << environment.transfers.size()
+                  << ", stock taking goods: " << environment.countUp.size() << "\n";
+
+        registerAll();
+        std::unique_ptr<benchmark::BenchmarkReporter> inner;
+        if (format == "json")
+            inner = std::make_unique<benchmark::JSONReporter>();
+        else
+            inner = std::make_unique<benchmark::ConsoleReporter>(
+                isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
+        CollectingReporter reporter(std::move(inner));
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        // With JSON on stdout the table goes to stderr, so the JSON stays parseable.
+        printRatios(format == "json" ? stderr : stdout, reporter.timings());
+    } catch (const std::exception& error) {
+        std::cerr << "failed: " << error.what() << "\n";
+        status = 1;
+    }
+    // Statements prepared by the baselines are static; leaving without running
+    // their destructors keeps them from finalizing after the connection closed.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    environment.workDir.remove();
+    std::_Exit(status);
+}
