@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
+#include "common/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -41,6 +43,8 @@
 
 namespace {
 
+using namespace BenchSupport;
+
 constexpr int kWarehouse = 1;
 const std::string kStorage = tableName(TableFamily::storage, kWarehouse);
 const std::string kStockIn = tableName(TableFamily::statisticsStorage, kWarehouse);
@@ -56,93 +60,6 @@ const QDateTime kNow(QDate(2026, 11, 20), QTime(10, 0));
 constexpr int kDeepOffset = 250'000;
 constexpr int kNearExpiryDays = 30;
 
-// ---------------------------------------------------------------- SQLite C API
-
-class Stmt {
-public:
-    Stmt(sqlite3* db, const std::string& sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-            throw std::runtime_error("prepare failed: " + std::string(sqlite3_errmsg(db)) + " in " + sql);
-    }
-    ~Stmt() { sqlite3_finalize(m_stmt); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-
-    Stmt& reset()
-    {
-        sqlite3_reset(m_stmt);
-        return *this;
-    }
-    // The text must outlive the next step: callers bind buffers they own.
-    Stmt& text(int index, std::string_view value)
-    {
-        sqlite3_bind_text(m_stmt, index, value.data(), int(value.size()), SQLITE_STATIC);
-        return *this;
-    }
-    Stmt& integer(int index, sqlite3_int64 value)
-    {
-        sqlite3_bind_int64(m_stmt, index, value);
-        return *this;
-    }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw std::runtime_error("step failed: " + std::string(sqlite3_errmsg(m_db)));
-    }
-    std::string_view col(int index) const
-    {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
-        return text ? std::string_view(text, std::size_t(sqlite3_column_bytes(m_stmt, index))) : std::string_view();
-    }
-    bool isNull(int index) const { return sqlite3_column_type(m_stmt, index) == SQLITE_NULL; }
-    double real(int index) const { return sqlite3_column_double(m_stmt, index); }
-    sqlite3_int64 int64(int index) const { return sqlite3_column_int64(m_stmt, index); }
-    int columns() const { return sqlite3_column_count(m_stmt); }
-    int index(std::string_view name) const
-    {
-        for (int i = 0; i < columns(); ++i) {
-            if (name == sqlite3_column_name(m_stmt, i))
-                return i;
-        }
-        return -1;
-    }
-    // Reads every column's text, as a reader of "select *" has to.
-    std::size_t touchAll() const
-    {
-        std::size_t bytes = 0;
-        for (int i = 0; i < columns(); ++i)
-            bytes += col(i).size();
-        return bytes;
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_stmt = nullptr;
-};
-
-double parseNumber(std::string_view text)
-{
-    std::string buffer(text);
-    char* end = nullptr;
-    const double value = std::strtod(buffer.c_str(), &end);
-    return end && *end == '\0' ? value : 0;
-}
-
-void exec(sqlite3* db, const char* sql)
-{
-    char* error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(std::string("exec failed: ") + message + " in " + sql);
-    }
-}
-
 std::string fixed(double value, int decimals)
 {
     char buffer[48];
@@ -150,32 +67,6 @@ std::string fixed(double value, int decimals)
     return buffer;
 }
 
-// The change marker as the application writes it: a new file with the local
-// time, synced, then renamed over the old one.
-void writeMarker(const std::string& directory)
-{
-    const std::string target = directory + "/FMDB.dirty";
-    const std::string temporary = target + ".bench";
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    char text[64];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06ld", local.tm_year + 1900,
-                                     local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                                     now.tv_nsec / 1000);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw std::runtime_error("cannot write marker");
-    if (::write(fd, text, std::size_t(length)) != length) {
-        ::close(fd);
-        throw std::runtime_error("cannot write marker");
-    }
-    ::fdatasync(fd);
-    ::close(fd);
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-        throw std::runtime_error("cannot rename marker");
-}
 
 // ---------------------------------------------------------------- environment
 
@@ -734,44 +625,6 @@ void stockTakingSql(benchmark::State& state)
 
 // ---------------------------------------------------------------- reporting
 
-struct Timing {
-    double real = 0; // seconds
-    double cpu = 0;
-    bool median = false;
-};
-
-// Shows the runs through the chosen reporter and keeps each benchmark's median.
-class CollectingReporter : public benchmark::BenchmarkReporter {
-public:
-    explicit CollectingReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner) : m_inner(std::move(inner)) {}
-
-    bool ReportContext(const Context& context) override { return m_inner->ReportContext(context); }
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs) {
-            if (run.error_occurred)
-                continue;
-            const double scale = benchmark::GetTimeUnitMultiplier(run.time_unit);
-            Timing& timing = m_timings[run.run_name.function_name];
-            if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median")
-                    timing = {run.GetAdjustedRealTime() / scale, run.GetAdjustedCPUTime() / scale, true};
-            } else if (!timing.median) {
-                // Without repetitions the last run stands in for the median.
-                timing = {run.GetAdjustedRealTime() / scale, run.GetAdjustedCPUTime() / scale, false};
-            }
-        }
-        m_inner->ReportRuns(runs);
-    }
-    void Finalize() override { m_inner->Finalize(); }
-
-    const std::map<std::string, Timing>& timings() const { return m_timings; }
-
-private:
-    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
-    std::map<std::string, Timing> m_timings;
-};
-
 const std::vector<std::string> kOperations = {
     "fetchStockOut_first",
     "fetchStockOut_deep",
@@ -784,49 +637,6 @@ const std::vector<std::string> kOperations = {
     "transferStock",
     "submitStockTaking_500",
 };
-
-std::string formatTime(double seconds)
-{
-    char buffer[32];
-    if (seconds >= 1e-3)
-        std::snprintf(buffer, sizeof buffer, "%9.2f ms", seconds * 1e3);
-    else
-        std::snprintf(buffer, sizeof buffer, "%9.1f us", seconds * 1e6);
-    return buffer;
-}
-
-void printRatios(std::FILE* out, const std::map<std::string, Timing>& timings)
-{
-    std::fprintf(out, "\nrepository / SQL baseline (medians; * marks a ratio above 1.25)\n");
-    std::fprintf(out, "%-28s %12s / %12s = %6s   %12s / %12s = %6s\n", "operation", "repo real", "sql real", "ratio",
-                 "repo cpu", "sql cpu", "ratio");
-    for (const std::string& operation : kOperations) {
-        const auto repo = timings.find(operation);
-        const auto sql = timings.find(operation + "_sql");
-        if (repo == timings.end() || sql == timings.end())
-            continue;
-        const double realRatio = repo->second.real / sql->second.real;
-        const double cpuRatio = repo->second.cpu / sql->second.cpu;
-        std::fprintf(out, "%-28s %12s / %12s = %5.2f%s   %12s / %12s = %5.2f%s\n", operation.c_str(),
-                     formatTime(repo->second.real).c_str(), formatTime(sql->second.real).c_str(), realRatio,
-                     realRatio > 1.25 ? "*" : " ", formatTime(repo->second.cpu).c_str(),
-                     formatTime(sql->second.cpu).c_str(), cpuRatio, cpuRatio > 1.25 ? "*" : " ");
-    }
-}
-
-// Five repetitions unless --benchmark_repetitions says otherwise.
-bool g_defaultRepetitions = true;
-
-void registerPair(const std::string& name, const std::function<void(benchmark::State&)>& repo,
-                  const std::function<void(benchmark::State&)>& sql, benchmark::TimeUnit unit)
-{
-    for (const auto& [suffix, function] : {std::pair{std::string(), repo}, std::pair{std::string("_sql"), sql}}) {
-        auto* benchmark = benchmark::RegisterBenchmark((name + suffix).c_str(), function);
-        benchmark->Unit(unit)->UseRealTime()->ReportAggregatesOnly(true);
-        if (g_defaultRepetitions)
-            benchmark->Repetitions(5);
-    }
-}
 
 void registerAll()
 {
@@ -933,17 +743,7 @@ int main(int argc, char** argv)
                   << ", stock taking goods: " << environment.countUp.size() << "\n";
 
         registerAll();
-        std::unique_ptr<benchmark::BenchmarkReporter> inner;
-        if (format == "json")
-            inner = std::make_unique<benchmark::JSONReporter>();
-        else
-            inner = std::make_unique<benchmark::ConsoleReporter>(
-                isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults : benchmark::ConsoleReporter::OO_Tabular);
-        CollectingReporter reporter(std::move(inner));
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        benchmark::Shutdown();
-        // With JSON on stdout the table goes to stderr, so the JSON stays parseable.
-        printRatios(format == "json" ? stderr : stdout, reporter.timings());
+        runAndPrintRatios(format, kOperations);
     } catch (const std::exception& error) {
         std::cerr << "failed: " << error.what() << "\n";
         status = 1;
