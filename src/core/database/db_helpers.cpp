@@ -57,6 +57,21 @@ QString text(const SQLite::Statement& statement, int index)
     return QString::fromUtf8(static_cast<const char*>(column.getText()), column.getBytes());
 }
 
+QString column(const SQLite::Statement& statement, const char* name)
+{
+    return text(statement, columnIndex(statement, name));
+}
+
+const char* raw(const SQLite::Statement& statement, const char* name)
+{
+    return rawText(statement, columnIndex(statement, name));
+}
+
+void bindText(SQLite::Statement& statement, int index, const QString& value)
+{
+    statement.bind(index, value.toStdString());
+}
+
 bool isNull(const SQLite::Statement& statement, int index)
 {
     return index < 0 || statement.getColumn(index).isNull();

@@ -19,6 +19,12 @@ int columnIndex(const SQLite::Statement& statement, std::string_view name);
 
 // Text of a column ("" for null or a missing column).
 QString text(const SQLite::Statement& statement, int index);
+// A column of the current row by name ("" for null or a missing column).
+QString column(const SQLite::Statement& statement, const char* name);
+// Raw UTF-8 of a column by name, nullptr for null or a missing column.
+const char* raw(const SQLite::Statement& statement, const char* name);
+void bindText(SQLite::Statement& statement, int index, const QString& value);
+
 // Whether the column is missing or null.
 bool isNull(const SQLite::Statement& statement, int index);
 // Raw UTF-8 of a column, nullptr for null or a missing column.

@@ -202,25 +202,52 @@ QString averageCostText(double value)
     return fixedText(value, 3);
 }
 
-double parseStoredDouble(const char* text)
+namespace {
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+} // namespace
+
+bool isBlank(const char* text)
 {
     if (!text)
-        return 0;
-    while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        return true;
+    for (; *text; ++text) {
+        if (!isSpace(*text))
+            return false;
+    }
+    return true;
+}
+
+std::optional<double> parseNumberOrNone(const char* text)
+{
+    if (!text)
+        return std::nullopt;
+    while (isSpace(*text))
         ++text;
-    if (!*text)
-        return 0;
     const char* end = text + std::strlen(text);
-    while (end > text && (end[-1] == ' ' || (end[-1] >= '\t' && end[-1] <= '\r')))
+    while (end > text && isSpace(end[-1]))
         --end;
+    if (text < end && *text == '+') // accepted by the other editions' readers, not by from_chars
+        ++text;
+    if (text == end)
+        return std::nullopt;
     double value = 0;
-    const char* begin = text;
-    if (*begin == '+') // accepted by the other editions' readers, not by from_chars
-        ++begin;
-    const auto result = std::from_chars(begin, end, value);
+    const auto result = std::from_chars(text, end, value);
     if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
-        return 0;
+        return std::nullopt;
     return value;
+}
+
+std::optional<double> parseNumberOrNone(const QString& text)
+{
+    return parseNumberOrNone(text.toUtf8().constData());
+}
+
+double parseStoredDouble(const char* text)
+{
+    return parseNumberOrNone(text).value_or(0);
 }
 
 double parseStoredDouble(const QString& text)

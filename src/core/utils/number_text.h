@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 
 // Text forms of numbers stored in the shared database layout. Every number
@@ -37,6 +38,14 @@ inline double roundMoney(double value) { return roundDecimals(value, 2); }
 
 // Fixed notation with `decimals` digits after the point, rounded as roundDecimals.
 QString fixedText(double value, int decimals);
+
+// Whether the text is null or only white space.
+bool isBlank(const char* text);
+
+// The text as a number, white space around ignored; none when it is null,
+// blank or not a number.
+std::optional<double> parseNumberOrNone(const char* text);
+std::optional<double> parseNumberOrNone(const QString& text);
 
 // null → 0; otherwise the text parsed as a decimal floating-point number with
 // surrounding white space ignored; anything that is not a number → 0.

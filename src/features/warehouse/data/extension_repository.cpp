@@ -29,6 +29,9 @@ using NumberText::roundQuantity;
 
 namespace {
 
+using Db::bindText;
+using Db::column;
+
 constexpr int kMainWarehouse = 1;
 
 std::string table(TableFamily family, int warehouseId)
@@ -36,42 +39,14 @@ std::string table(TableFamily family, int warehouseId)
     return tableName(family, warehouseId);
 }
 
-void bindText(SQLite::Statement& statement, int index, const QString& value)
-{
-    statement.bind(index, value.toStdString());
-}
 
-QString column(const SQLite::Statement& statement, const char* name)
-{
-    return Db::text(statement, Db::columnIndex(statement, name));
-}
 
 double number(const SQLite::Statement& statement, const char* name)
 {
     return NumberText::parseStoredDouble(Db::rawText(statement, Db::columnIndex(statement, name)));
 }
 
-bool isYes(const QString& value)
-{
-    return value == QLatin1String("yes") || value == QLatin1String("1");
-}
 
-// The text as a number, or none when it is blank or not a number.
-std::optional<double> strictNumber(const QString& text)
-{
-    const QByteArray utf8 = text.trimmed().toUtf8();
-    const char* begin = utf8.constData();
-    const char* end = begin + utf8.size();
-    if (begin != end && *begin == '+')
-        ++begin;
-    if (begin == end)
-        return std::nullopt;
-    double value = 0;
-    const auto result = std::from_chars(begin, end, value);
-    if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 QString jsonElementText(const ordered_json& element)
 {
@@ -469,7 +444,7 @@ PurchaseSalesData ExtensionRepository::fetchPurchaseSales()
         SQLite::Statement query(db, "select * from " + special + " order by BG_bg_updateTime desc limit 100");
         while (query.executeStep()) {
             // The agreed price where one is stored, else the listed goods price.
-            std::optional<double> price = strictNumber(column(query, "BG_specialPrice"));
+            std::optional<double> price = NumberText::parseNumberOrNone(column(query, "BG_specialPrice"));
             if (!price)
                 price = number(query, "BG_wPrice");
             data.specialPrices.append({column(query, "BG_cName"), column(query, "BG_wGoodsName"), *price});
@@ -784,7 +759,7 @@ StockTakingData ExtensionRepository::fetchStockTakingItems()
         item.purchasePrice = number(query, "BG_purchasePrice");
         item.salePrice = number(query, "BG_salePrice");
         item.qrCode = column(query, "BG_goodsQRCode");
-        item.isWeighed = isYes(column(query, "BG_isWeightSalesModel"));
+        item.isWeighed = isYesFlag(column(query, "BG_isWeightSalesModel"));
         item.countedQuantity = item.count;
         data.items.append(std::move(item));
     }
@@ -948,7 +923,7 @@ QList<StockTakingRecord> ExtensionRepository::fetchStockTakingRecords()
         record.price = column(query, "BG_goodsPrice");
         record.time = column(query, "BG_goodsStorageTime");
         record.mark = column(query, "BG_goodsMark");
-        record.isWeighed = isYes(column(query, "BG_isWeightSalesModel"));
+        record.isWeighed = isYesFlag(column(query, "BG_isWeightSalesModel"));
         records.append(std::move(record));
     }
     return records;
@@ -1021,7 +996,7 @@ std::optional<QString> ExtensionRepository::transferStock(const QString& kind, c
         // a bare quantity would leave codes or batches behind in the source.
         if (!column(row, "BG_goodsSinglePrice").trimmed().isEmpty())
             return QStringLiteral("序列号商品不能按数量调拨");
-        if (isYes(column(row, "BG_isFreshGoodsModel")))
+        if (isYesFlag(column(row, "BG_isFreshGoodsModel")))
             return QStringLiteral("批次商品不能按数量调拨");
         for (int i = 0; i < row.getColumnCount(); ++i)
             sourceRow.emplace_back(row.getColumnName(i), cellValue(row.getColumn(i)));
@@ -1328,8 +1303,8 @@ QList<WarningGoods> ExtensionRepository::fetchWarningGoods(const QString& kind)
         item.goodsKind = column(query, "BG_goodsKind");
         item.goodsName = column(query, "BG_goodsName");
         item.count = number(query, "BG_goodsCount");
-        item.minCount = strictNumber(column(query, "BG_minGoodsCount"));
-        item.maxCount = strictNumber(column(query, "BG_maxGoodsCount"));
+        item.minCount = NumberText::parseNumberOrNone(column(query, "BG_minGoodsCount"));
+        item.maxCount = NumberText::parseNumberOrNone(column(query, "BG_maxGoodsCount"));
         item.firstUnit = column(query, "BG_firstUnit");
         item.specs = SpecParams::parse(column(query, "BG_goodsParamsArr"));
         goods.append(std::move(item));
@@ -1350,8 +1325,8 @@ QList<InventoryWarningItem> ExtensionRepository::fetchInventoryWarnings()
         QString time = column(query, "BG_goodsStorageTime");
         if (time.isEmpty())
             time = column(query, "BG_bg_updateTime");
-        const std::optional<double> goodsMin = strictNumber(column(query, "BG_minGoodsCount"));
-        const std::optional<double> goodsMax = strictNumber(column(query, "BG_maxGoodsCount"));
+        const std::optional<double> goodsMin = NumberText::parseNumberOrNone(column(query, "BG_minGoodsCount"));
+        const std::optional<double> goodsMax = NumberText::parseNumberOrNone(column(query, "BG_maxGoodsCount"));
         const QList<SpecItem> specs = SpecParams::parse(column(query, "BG_goodsParamsArr"));
         if (specs.isEmpty()) {
             const double count = number(query, "BG_goodsCount");
@@ -1361,8 +1336,8 @@ QList<InventoryWarningItem> ExtensionRepository::fetchInventoryWarnings()
         }
         for (const SpecItem& spec : specs) {
             // A specification's own threshold replaces the goods' one.
-            const std::optional<double> specMin = strictNumber(spec.minGoodsCount);
-            const std::optional<double> specMax = strictNumber(spec.maxGoodsCount);
+            const std::optional<double> specMin = NumberText::parseNumberOrNone(spec.minGoodsCount);
+            const std::optional<double> specMax = NumberText::parseNumberOrNone(spec.maxGoodsCount);
             const std::optional<double> minCount = specMin ? specMin : goodsMin;
             const std::optional<double> maxCount = specMax ? specMax : goodsMax;
             if (const auto verdict = judge(spec.count, minCount, maxCount)) {

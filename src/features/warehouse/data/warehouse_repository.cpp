@@ -21,6 +21,10 @@ using NumberText::roundQuantity;
 
 namespace {
 
+using Db::bindText;
+using Db::column;
+using Db::raw;
+
 const QString kSerialSeparator = QStringLiteral("¥");
 
 std::string table(TableFamily family, int warehouseId)
@@ -28,10 +32,6 @@ std::string table(TableFamily family, int warehouseId)
     return tableName(family, warehouseId);
 }
 
-void bindText(SQLite::Statement& statement, int index, const QString& value)
-{
-    statement.bind(index, value.toStdString());
-}
 
 double parse(const char* text)
 {
@@ -43,31 +43,9 @@ double parse(const QString& text)
     return NumberText::parseStoredDouble(text);
 }
 
-QString column(const SQLite::Statement& statement, const char* name)
-{
-    return Db::text(statement, Db::columnIndex(statement, name));
-}
 
-const char* raw(const SQLite::Statement& statement, const char* name)
-{
-    return Db::rawText(statement, Db::columnIndex(statement, name));
-}
 
-bool isBlankText(const char* text)
-{
-    if (!text)
-        return true;
-    for (; *text; ++text) {
-        if (*text != ' ' && (*text < '\t' || *text > '\r'))
-            return false;
-    }
-    return true;
-}
 
-bool isYes(const QString& value)
-{
-    return value == QLatin1String("yes") || value == QLatin1String("1");
-}
 
 QString unitSalePriceText(double amount, double quantity, bool* include)
 {
@@ -285,7 +263,7 @@ double WarehouseRepository::_inventoryCostForRow(const char* singlePrice, const 
                                                 const char* averageCost, const char* purchasePrice,
                                                 const QHash<QString, double>& snPrices)
 {
-    if (!isBlankText(singlePrice)) {
+    if (!NumberText::isBlank(singlePrice)) {
         const double fallback = parse(singlePrice);
         const QStringList codes = splitSerialCodes(qrCode);
         if (codes.isEmpty())
@@ -295,7 +273,7 @@ double WarehouseRepository::_inventoryCostForRow(const char* singlePrice, const 
             cost += snPrices.value(code, fallback);
         return cost;
     }
-    return (isBlankText(averageCost) ? parse(purchasePrice) : parse(averageCost)) * count;
+    return (NumberText::isBlank(averageCost) ? parse(purchasePrice) : parse(averageCost)) * count;
 }
 
 QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
@@ -363,8 +341,8 @@ std::optional<ProductDetail> WarehouseRepository::fetchProductDetail(const QStri
         if (!tag.trimmed().isEmpty())
             detail.tags.append(tag.trimmed());
     }
-    detail.isWeighed = isYes(column(row, "BG_isWeightSalesModel"));
-    detail.isFresh = isYes(column(row, "BG_isFreshGoodsModel"));
+    detail.isWeighed = isYesFlag(column(row, "BG_isWeightSalesModel"));
+    detail.isFresh = isYesFlag(column(row, "BG_isFreshGoodsModel"));
     detail.specs = SpecParams::parse(column(row, "BG_goodsParamsArr"));
     detail.firstUnit = column(row, "BG_firstUnit");
     detail.secondUnit = column(row, "BG_secondUnit");

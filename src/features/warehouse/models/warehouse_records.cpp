@@ -6,6 +6,16 @@
 
 #include <cstring>
 
+bool isYesFlag(const char* text)
+{
+    return text && (std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0);
+}
+
+bool isYesFlag(const QString& text)
+{
+    return text == QLatin1String("yes") || text == QLatin1String("1");
+}
+
 QString joinSpecLabel(const QString& color, const QString& size, const QString& separator)
 {
     if (color.isEmpty())
@@ -146,26 +156,6 @@ WarehouseRecord::Reader::Reader(const Db::Query& statement, bool isStockOut)
     m_batchNum = at("BG_batchNum");
 }
 
-namespace {
-
-bool isYes(const char* text)
-{
-    return text && (std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0);
-}
-
-bool isBlank(const char* text)
-{
-    if (!text)
-        return true;
-    for (; *text; ++text) {
-        if (*text != ' ' && (*text < '\t' || *text > '\r'))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 WarehouseRecord WarehouseRecord::Reader::read() const
 {
     const Db::Query& s = m_statement;
@@ -195,9 +185,9 @@ WarehouseRecord WarehouseRecord::Reader::read() const
     const char* params = s.raw(m_params);
     record.hasSpecs = params && SpecParams::hasSpecs(params);
     record.goodsParamsArr = s.text(m_params);
-    record.isFresh = isYes(s.raw(m_fresh));
-    record.isWeighed = isYes(s.raw(m_weighed));
-    record.isSN = !isBlank(s.raw(m_singlePrice));
+    record.isFresh = isYesFlag(s.raw(m_fresh));
+    record.isWeighed = isYesFlag(s.raw(m_weighed));
+    record.isSN = !NumberText::isBlank(s.raw(m_singlePrice));
     record.expirationTime = s.text(m_expiration);
     record.batchNum = s.text(m_batchNum);
     return record;

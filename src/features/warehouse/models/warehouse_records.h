@@ -14,6 +14,10 @@ class Query;
 
 enum class GoodsType { normal, spec, date, serial };
 
+// A stored yes/no flag: "yes" or "1" read as yes.
+bool isYesFlag(const char* text);
+bool isYesFlag(const QString& text);
+
 // Joins the non-empty of colour and size with `separator`.
 QString joinSpecLabel(const QString& color, const QString& size, const QString& separator);
 
