@@ -4,17 +4,22 @@
 
 using nlohmann::ordered_json;
 
+QString jsonValueText(const ordered_json& value)
+{
+    if (value.is_null())
+        return {};
+    if (value.is_string())
+        return QString::fromStdString(value.get_ref<const std::string&>());
+    // Our writer, not dump(): an integral double reads "7.0", as in stored records.
+    return QString::fromStdString(BgfmdbCodec::encodeCompact(value));
+}
+
 QString jsonMemberText(const ordered_json& object, const char* key)
 {
     if (!object.is_object())
         return {};
     const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return {};
-    if (found->is_string())
-        return QString::fromStdString(found->get_ref<const std::string&>());
-    // Our writer, not dump(): an integral double reads "7.0", as in stored records.
-    return QString::fromStdString(BgfmdbCodec::encodeCompact(*found));
+    return found == object.end() ? QString() : jsonValueText(*found);
 }
 
 DbDataModel DbDataModel::fromJson(const ordered_json& json)

@@ -22,6 +22,10 @@ struct DbDataModel {
     bool operator==(const DbDataModel&) const = default;
 };
 
+// The text form of a JSON value: "" for null, a string as it is, anything
+// else as its compact JSON text (7 → "7", true → "true").
+QString jsonValueText(const nlohmann::ordered_json& value);
+
 // The text of member `key` of `object`: "" when missing or null, a string as
 // it is, anything else as its compact JSON text (7 → "7", true → "true").
 QString jsonMemberText(const nlohmann::ordered_json& object, const char* key);
