@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
@@ -35,7 +36,20 @@ int main(int argc, char** argv)
         ? selfTestDirectory.path()
         : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(supportDirectory);
-    AppContext context(supportDirectory);
+    AppContext context(supportDirectory,
+                       selfTest ? AppContext::CredentialStore::KeyFileOnly : AppContext::CredentialStore::Platform);
+
+    // "--server URL" points the application at one server, e.g. the local reference server.
+    const QStringList arguments = app.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--server")); at >= 0) {
+        const QUrl server(arguments.value(at + 1));
+        if (!server.isValid() || server.host().isEmpty()
+            || (server.scheme() != QLatin1String("http") && server.scheme() != QLatin1String("https"))) {
+            qCritical("--server needs an http(s) address, e.g. http://127.0.0.1:8080");
+            return 2;
+        }
+        context.useServer(server.toString());
+    }
 
     // 3. Native channels: lifecycle, and files opened from the command line or a second launch.
     DesktopFileOpenHost fileOpenHost(supportDirectory);

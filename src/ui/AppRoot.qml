@@ -15,7 +15,8 @@ Item {
 
     readonly property var pages: ({
         "/splash": splashPage,
-        "/login": loginPage
+        "/login": loginPage,
+        "/": dashboardPage
     })
 
     function pageFor(location) {
@@ -27,6 +28,7 @@ Item {
 
     Component { id: splashPage; SplashPage {} }
     Component { id: loginPage; LoginPage {} }
+    Component { id: dashboardPage; DashboardPage {} }
 
     MobileUnsupportedGate {
         anchors.fill: parent

@@ -4,10 +4,24 @@
 #include <QPalette>
 #include <QQmlEngine>
 
-AppContext::AppContext(const QString& supportDirectory)
+namespace {
+
+std::unique_ptr<SessionKeyStore> credentialStoreFor(AppContext::CredentialStore choice, const QString& directory)
+{
+    if (choice == AppContext::CredentialStore::Platform)
+        return std::make_unique<KeychainSessionKeyStore>(directory);
+    return nullptr;
+}
+
+} // namespace
+
+AppContext::AppContext(const QString& supportDirectory, CredentialStore credentials)
     : supportDirectory(supportDirectory),
       serviceHosts(ServiceHosts::load(supportDirectory)),
       database(supportDirectory),
+      apiClient(network, supportDirectory, serviceHosts.apiBaseUrl()),
+      authStorage(supportDirectory, credentialStoreFor(credentials, supportDirectory)),
+      authModel(apiClient, authStorage),
       themeModel(supportDirectory),
       settingsModel(supportDirectory),
       systemBrowser(browserLauncher, serviceHosts)
@@ -16,6 +30,18 @@ AppContext::AppContext(const QString& supportDirectory)
         // The platform palette is the portable signal for the system's dark mode here.
         return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     });
+    apiClient.setApiVersion(QStringLiteral(STOCKMERE_VERSION));
+    // The redirect rule follows the sign-in state; a session the server ended says why.
+    QObject::connect(&authModel, &AuthModel::changed, &router,
+                     [this] { router.setSignedIn(authModel.signedIn()); });
+    QObject::connect(&authModel, &AuthModel::signedOutByServer, &toast,
+                     [this](const QString& message) { toast.show(message); });
+}
+
+void AppContext::useServer(const QString& baseUrl)
+{
+    serviceHosts = ServiceHosts::forServer(baseUrl);
+    apiClient.setBaseUrl(serviceHosts.apiBaseUrl());
 }
 
 AppContext::~AppContext() = default;
@@ -24,6 +50,8 @@ void AppContext::restore()
 {
     themeModel.restore();
     settingsModel.restore();
+    authModel.restore();
+    router.setSignedIn(authModel.signedIn());
 }
 
 void AppContext::registerWithQml()
@@ -38,6 +66,7 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "AppToast", &toast);
     qmlRegisterSingletonInstance(uri, 1, 0, "AppLoading", &loading);
     qmlRegisterSingletonInstance(uri, 1, 0, "SystemBrowser", &systemBrowser);
+    qmlRegisterSingletonInstance(uri, 1, 0, "AuthModel", &authModel);
 }
 
 QUrl AppContext::mainQmlUrl()

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "database/local_database.h"
+#include "features/auth/data/auth_model.h"
+#include "features/auth/data/auth_storage.h"
 #include "layout/device_layout.h"
 #include "models/app_locale_model.h"
 #include "models/app_settings_model.h"
 #include "models/app_theme_model.h"
+#include "network/api_client.h"
 #include "network/service_hosts.h"
 #include "platform/native_channels.h"
 #include "ui/app_loading.h"
@@ -12,6 +15,7 @@
 #include "ui/app_toast.h"
 #include "ui/system_browser.h"
 
+#include <QNetworkAccessManager>
 #include <QString>
 #include <memory>
 
@@ -22,11 +26,17 @@ class QQmlEngine;
 // the screenshot tool and the self-test build the same set.
 class AppContext {
 public:
-    explicit AppContext(const QString& supportDirectory);
+    // Where the signed-in credentials' key is kept: the platform's credential
+    // store when it answers, or only the user-only key file (self-test, tools).
+    enum class CredentialStore { Platform, KeyFileOnly };
+
+    explicit AppContext(const QString& supportDirectory, CredentialStore credentials = CredentialStore::Platform);
     ~AppContext();
 
     // Reads every preference file; each object keeps its defaults on a bad file.
     void restore();
+    // Points every service host at one server (its API under "/php").
+    void useServer(const QString& baseUrl);
     // Makes the objects reachable from QML (module "Stockmere.State"). Once per process.
     void registerWithQml();
     // The root QML file of the application.
@@ -40,6 +50,10 @@ public:
     NativeLifecycleChannel lifecycleChannel;
     SystemBrowserLauncher browserLauncher;
     LocalDatabase database;
+    QNetworkAccessManager network;
+    ApiClient apiClient;
+    AuthStorage authStorage;
+    AuthModel authModel;
 
     AppLocaleModel localeModel;
     AppThemeModel themeModel;

@@ -48,6 +48,17 @@ ServiceHosts ServiceHosts::load(const QString& supportDirectory)
     return hosts;
 }
 
+ServiceHosts ServiceHosts::forServer(const QString& baseUrl)
+{
+    ServiceHosts hosts;
+    QString root = baseUrl.trimmed();
+    while (root.endsWith(QLatin1Char('/')))
+        root.chop(1);
+    hosts.m_apiBaseUrl = root + QStringLiteral("/php");
+    hosts.m_webHost = hosts.m_fileHost = hosts.m_globalFileHost = root + QLatin1Char('/');
+    return hosts;
+}
+
 QUrl ServiceHosts::webPage(const QString& path) const
 {
     QString base = m_webHost;

@@ -12,6 +12,9 @@ public:
 
     ServiceHosts();
     static ServiceHosts load(const QString& supportDirectory);
+    // Every host on one server: the API under "/php", pages and files at its root.
+    // Plain http is taken here because the caller named the server explicitly.
+    static ServiceHosts forServer(const QString& baseUrl);
 
     const QString& apiBaseUrl() const { return m_apiBaseUrl; }
     const QString& webHost() const { return m_webHost; }

@@ -28,6 +28,10 @@ std::optional<QString> DesktopFileOpenHost::fileFromArguments(const QStringList&
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--server")) {
+            ++i; // its value is an address, not a file
+            continue;
+        }
         if (argument.startsWith(QLatin1Char('-')) || argument.trimmed().isEmpty())
             continue;
         return QFileInfo(argument).absoluteFilePath();

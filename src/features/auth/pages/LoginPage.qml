@@ -4,45 +4,51 @@ import QtQuick.Layouts
 import Stockmere
 import Stockmere.State
 
-// The sign-in location: branding on the left, the form card on the right.
-Rectangle {
+// The sign-in location: branding on the left, the sign-in or registration form on the right.
+AuthBackdrop {
     id: root
     property var routeExtra
+    property alias controller: controller
 
-    color: AppTheme.pageBackground
+    LoginController {
+        id: controller
+        authModel: AuthModel
+        loading: AppLoading
+        account: accountField.text
+        password: passwordField.text
+        security: securityField.text
+        email: emailField.text
 
-    // Soft decorative circles: brand colour top left, orange bottom right.
-    Rectangle {
-        width: 420; height: 420; radius: 210
-        x: -140; y: -160
-        color: Qt.rgba(AppTheme.brand.r, AppTheme.brand.g, AppTheme.brand.b, AppTheme.isDark ? 0.12 : 0.10)
+        onSucceeded: message => {
+            if (message.length > 0)
+                AppToast.show(message)
+            AppRouter.go("/")
+        }
+        onFailed: message => AppToast.show(message)
+        onNoticeRequested: (zhText, enText) => {
+            notice.message = AppStrings.text(zhText, enText)
+            notice.open()
+        }
     }
-    Rectangle {
-        width: 380; height: 380; radius: 190
-        x: root.width - 240; y: root.height - 220
-        color: Qt.rgba(AppTheme.secondary.r, AppTheme.secondary.g, AppTheme.secondary.b, AppTheme.isDark ? 0.10 : 0.08)
+
+    Component.onCompleted: controller.start()
+
+    AppNoticeDialog {
+        id: notice
+        objectName: "deviceNotice"
+        title: AppStrings.text("温馨提示", "Notice")
     }
 
-    Row {
+    Component {
+        id: recoveryPage
+        PasswordRecoveryPage {}
+    }
+
+    AuthHeaderButtons {
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 16
-        spacing: 4
-
-        ToolButton {
-            objectName: "themeToggle"
-            contentItem: AppIcon { name: AppTheme.isDark ? "light_mode" : "dark_mode"; color: AppTheme.text }
-            ToolTip.visible: hovered
-            ToolTip.text: AppStrings.text("切换主题", "Toggle Theme")
-            onClicked: AppThemeModel.setModeByName(AppThemeModel.modeName === "dark" ? "light" : "dark")
-        }
-        ToolButton {
-            objectName: "languageToggle"
-            contentItem: AppIcon { name: "translate"; color: AppTheme.text }
-            ToolTip.visible: hovered
-            ToolTip.text: AppStrings.text("切换语言", "Toggle Language")
-            onClicked: AppLocaleModel.toggleLocale()
-        }
+        z: 1
     }
 
     Flickable {
@@ -57,55 +63,8 @@ Rectangle {
             width: Math.min(1100, root.width - 64)
             spacing: 48
 
-            ColumnLayout {
+            AuthBrandingColumn {
                 Layout.fillWidth: true
-                spacing: 14
-
-                AppLogo { size: 96; radius: 24 }
-                Text {
-                    text: AppStrings.appName
-                    color: AppTheme.brand
-                    font.pixelSize: 34
-                    font.weight: Font.Black
-                }
-                Text {
-                    text: AppStrings.text("小生意，细管理\n专为平板横屏设计的仓库进销存管理工具",
-                                          "Smart inventory management\nDesigned for landscape tablets")
-                    color: AppTheme.secondaryText
-                    font.pixelSize: 17
-                    lineHeight: 1.3
-                }
-                Flow {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 10
-                    spacing: 10
-                    Repeater {
-                        model: [
-                            { icon: "inventory_2", zh: "库存管理", en: "Inventory" },
-                            { icon: "swap_vert", zh: "出入库", en: "In/Out" },
-                            { icon: "insights", zh: "统计分析", en: "Analytics" },
-                            { icon: "groups", zh: "团队协作", en: "Team" }
-                        ]
-                        AppCard {
-                            required property var modelData
-                            width: badge.implicitWidth + 24
-                            height: 36
-                            radius: 18
-                            Row {
-                                id: badge
-                                anchors.centerIn: parent
-                                spacing: 6
-                                AppIcon { name: modelData.icon; size: 18; color: AppTheme.primary; anchors.verticalCenter: parent.verticalCenter }
-                                Text {
-                                    text: AppStrings.text(modelData.zh, modelData.en)
-                                    color: AppTheme.text
-                                    font.pixelSize: 14
-                                    anchors.verticalCenter: parent.verticalCenter
-                                }
-                            }
-                        }
-                    }
-                }
             }
 
             AppCard {
@@ -118,20 +77,166 @@ Rectangle {
                     id: form
                     anchors.fill: parent
                     anchors.margins: 32
-                    spacing: 8
-                    Text {
-                        objectName: "loginTitle"
-                        text: AppStrings.text("登录货栈通", "Sign In")
-                        color: AppTheme.text
-                        font.pixelSize: 26
-                        font.bold: true
+                    spacing: 12
+
+                    ColumnLayout {
+                        spacing: 4
+                        Layout.bottomMargin: 8
+                        Text {
+                            objectName: "loginTitle"
+                            text: controller.registering ? AppStrings.text("注册账号", "Create Account")
+                                                         : AppStrings.text("登录货栈通", "Sign In")
+                            color: AppTheme.text
+                            font.pixelSize: 26
+                            font.bold: true
+                        }
+                        Text {
+                            text: controller.registering
+                                  ? AppStrings.text("创建您的货栈通账号", "Set up your warehouse account")
+                                  : AppStrings.text("欢迎回来，请输入您的账号信息", "Welcome back")
+                            color: AppTheme.secondaryText
+                            font.pixelSize: 15
+                        }
                     }
+
+                    AuthTextField {
+                        id: accountField
+                        objectName: "accountField"
+                        Layout.fillWidth: true
+                        label: AppStrings.text("手机号 / 账号", "Phone / Account")
+                        hint: AppStrings.text("请输入11位数字/手机号", "Enter 11-digit phone number")
+                        icon: "person"
+                        inputHints: Qt.ImhDigitsOnly
+                    }
+                    AuthTextField {
+                        id: emailField
+                        objectName: "emailField"
+                        visible: controller.registering
+                        Layout.fillWidth: true
+                        label: AppStrings.text("常用邮箱", "Email")
+                        hint: AppStrings.text("请输入您的常用邮箱", "Enter your email")
+                        icon: "mail"
+                        inputHints: Qt.ImhEmailCharactersOnly
+                    }
+                    AuthTextField {
+                        id: passwordField
+                        objectName: "passwordField"
+                        Layout.fillWidth: true
+                        label: AppStrings.text("密码", "Password")
+                        hint: AppStrings.text("请输入密码（至少6位）", "At least 6 characters")
+                        icon: "lock"
+                        password: true
+                        obscured: controller.passwordObscured
+                        onObscuredToggled: controller.passwordObscured = !controller.passwordObscured
+                        onAccepted: if (!controller.registering) controller.submit()
+                    }
+                    AuthTextField {
+                        id: securityField
+                        objectName: "securityField"
+                        visible: controller.registering
+                        Layout.fillWidth: true
+                        label: AppStrings.text("设置密保", "Security Answer")
+                        hint: AppStrings.text("请设置密保答案", "Set your security answer")
+                        icon: "verified_user"
+                        onAccepted: controller.submit()
+                    }
+
+                    Rectangle {
+                        objectName: "errorBox"
+                        visible: controller.errorText.length > 0
+                        Layout.fillWidth: true
+                        implicitHeight: errorRow.implicitHeight + 20
+                        radius: 8
+                        color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.10)
+                        border.color: Qt.rgba(AppTheme.error.r, AppTheme.error.g, AppTheme.error.b, 0.4)
+                        RowLayout {
+                            id: errorRow
+                            anchors.fill: parent
+                            anchors.margins: 10
+                            spacing: 8
+                            AppIcon { name: "error_outline"; size: 20; color: AppTheme.error }
+                            Text {
+                                Layout.fillWidth: true
+                                text: controller.errorText
+                                color: AppTheme.error
+                                font.pixelSize: 14
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+
+                    AppButton {
+                        id: submitButton
+                        objectName: "submitButton"
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        enabled: !controller.busy
+                        text: controller.busy ? ""
+                              : controller.registering ? AppStrings.text("立即注册", "Create Account")
+                                                       : AppStrings.text("登录", "Sign In")
+                        onClicked: controller.submit()
+                        BusyIndicator {
+                            anchors.centerIn: parent
+                            width: 24; height: 24
+                            running: controller.busy
+                            visible: running
+                            Material.accent: "#FFFFFF"
+                        }
+                    }
+
+                    RowLayout {
+                        visible: !controller.registering
+                        Layout.fillWidth: true
+                        Button {
+                            objectName: "registerLink"
+                            flat: true
+                            text: AppStrings.text("立即注册", "Register")
+                            onClicked: controller.toggleMode()
+                        }
+                        Item { Layout.fillWidth: true }
+                        Button {
+                            objectName: "forgotLink"
+                            flat: true
+                            text: AppStrings.text("忘记密码", "Forgot password")
+                            onClicked: root.StackView.view.push(recoveryPage)
+                        }
+                    }
+                    Row {
+                        visible: controller.registering
+                        Layout.alignment: Qt.AlignHCenter
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: AppStrings.text("已有账号？", "Already have an account? ")
+                            color: AppTheme.secondaryText
+                            font.pixelSize: 14
+                        }
+                        Button {
+                            objectName: "signInLink"
+                            flat: true
+                            text: AppStrings.text("立即登录", "Sign In")
+                            onClicked: controller.toggleMode()
+                        }
+                    }
+
                     Text {
-                        text: AppStrings.text("欢迎回来，请输入您的账号信息", "Welcome back")
+                        visible: !controller.registering
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        textFormat: Text.StyledText
                         color: AppTheme.secondaryText
-                        font.pixelSize: 15
+                        font.pixelSize: 13
+                        linkColor: AppTheme.primary
+                        text: AppStrings.text("登录即表示您同意", "By signing in you agree to our ")
+                              + "<a href=\"/html/privacy_new.html\">" + AppStrings.text("《用户协议》", "Terms of Service") + "</a>"
+                              + AppStrings.text("和", " and ")
+                              + "<a href=\"/html/privacy_person.html\">" + AppStrings.text("《隐私政策》", "Privacy Policy") + "</a>"
+                        onLinkActivated: link => {
+                            if (!SystemBrowser.openWebPage(link))
+                                AppToast.show("无法打开链接", 4000)
+                        }
+                        HoverHandler { cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor }
                     }
-                    Item { Layout.fillHeight: true }
                 }
             }
         }
