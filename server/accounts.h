@@ -1,0 +1,92 @@
+#pragma once
+
+#include "storage.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using Json = nlohmann::ordered_json;
+
+// Who a current token belongs to.
+struct Caller {
+    bool isClerk = false;
+    std::int64_t managerId = 0;
+    std::int64_t clerkId = 0;  // the clerk's table id; 0 for a manager
+};
+
+// An account object as the client reads it, and the token it now holds.
+struct SignedIn {
+    Json user;
+    std::string token;
+};
+
+struct Registration {
+    std::string userName;
+    std::string password;
+    std::string email;
+    std::string security;
+    std::string deviceId;
+};
+
+// Managers, clerks, tokens, password resets. Every failure the user should see
+// is thrown as ApiError with its message.
+class AccountService {
+public:
+    static constexpr int kAttemptWindowSeconds = 15 * 60;
+    static constexpr int kMaxAttemptsPerAccount = 5;
+    static constexpr int kMaxAttemptsPerAddress = 20;
+    static constexpr int kMailCodeLifetimeSeconds = 10 * 60;
+    static constexpr int kMailCodeIntervalSeconds = 60;
+    static constexpr int kMaxMailCodeAttempts = 5;
+    static constexpr int kMaxClerksPerShop = 100;
+
+    AccountService(Storage& storage, int kdfIterations);
+
+    SignedIn login(const std::string& userName, const std::string& password, const std::string& clientAddress);
+    SignedIn registerManager(const Registration& input);
+    // nullopt for an unknown or replaced token.
+    std::optional<Caller> callerForToken(std::string_view token);
+    Json userInfo(const Caller& caller, const std::string& token);
+    std::vector<std::string> namesForDevice(const std::string& deviceId);
+
+    void sendMailCode(const std::string& userName, const std::string& email);
+    void resetByEmail(const std::string& userName, const std::string& email, const std::string& code,
+                      const std::string& password);
+    void resetBySecurity(const std::string& userName, const std::string& security, const std::string& password,
+                         const std::string& clientAddress);
+
+    void updateShopName(std::int64_t managerId, const std::string& shopName);
+    Json clerkList(std::int64_t managerId);
+    Json createClerk(std::int64_t managerId, const std::string& name);
+    void updateClerkPowerLevel(std::int64_t managerId, std::int64_t clerkId, const std::string& level);
+    void updateClerkWarehouses(std::int64_t managerId, std::int64_t clerkId, const std::string& warehouses);
+    SignedIn resetClerkToken(std::int64_t managerId, std::int64_t clerkId);
+
+    static bool isValidPowerLevel(std::string_view level);
+    static bool isValidWarehouseLevel(std::string_view level);
+
+private:
+    struct AttemptTicket {
+        std::string accountKind;
+        std::string account;
+        std::int64_t addressRow = 0;
+    };
+    AttemptTicket beginAttempt(SQLite::Database& db, const std::string& kind, const std::string& account,
+                               const std::string& address);
+    void forgiveAttempt(SQLite::Database& db, const AttemptTicket& ticket);
+
+    std::string sealClerkToken(std::int64_t clerkId, const std::string& token) const;
+    Json clerkObject(SQLite::Database& db, std::int64_t clerkId);
+    void requireClerkOfShop(SQLite::Database& db, std::int64_t managerId, std::int64_t clerkId);
+    std::string mailCodeHash(std::int64_t managerId, std::string_view code) const;
+
+    Storage& m_storage;
+    int m_kdfIterations;
+    // Verified against when the account does not exist, so both cases cost the same.
+    std::string m_decoyHash;
+};

@@ -1,0 +1,502 @@
+#include "api.h"
+
+#include "api_error.h"
+#include "text.h"
+
+#include <SQLiteCpp/Exception.h>
+
+#include <unistd.h>
+
+#include <charconv>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kMaxFieldBytes = 256;
+
+std::string headerValue(const httplib::Request& request, const char* name)
+{
+    return request.get_header_value(name);
+}
+
+void logInternalError(const std::string& action, const char* what)
+{
+    const std::string line = text::isoUtc(Storage::now()) + " error in " + text::forLog(action, 64) + ": "
+        + text::forLog(what, 300) + "\n";
+    [[maybe_unused]] const auto ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// Collects the multipart upload: the two text fields in memory, the file part on disk.
+class UploadReceiver {
+public:
+    UploadReceiver(std::filesystem::path scratchDir, bool keepFile)
+        : m_scratchDir(std::move(scratchDir))
+        , m_keepFile(keepFile)
+    {
+    }
+
+    bool onPart(const httplib::MultipartFormData& part)
+    {
+        if (part.name == "upFile[]" || part.name == "upFile") {
+            if (m_sawFile) {
+                m_error = "只能上传一个文件";
+                return false;
+            }
+            m_sawFile = true;
+            // The client's file name is never used for storage.
+            if (m_keepFile)
+                m_file = std::make_unique<files::ScratchFile>(m_scratchDir, ".upload");
+            m_target = Target::File;
+        } else if (part.name == "type" || part.name == "manager_id") {
+            m_target = Target::Field;
+            m_fieldName = part.name;
+            m_fields[m_fieldName].clear();
+        } else {
+            m_target = Target::Ignore;
+        }
+        return true;
+    }
+
+    bool onData(const char* data, std::size_t length)
+    {
+        switch (m_target) {
+        case Target::File:
+            if (m_file && !m_file->write(data, length)) {
+                m_error = "服务器存储失败";
+                return false;
+            }
+            m_fileBytes += length;
+            return true;
+        case Target::Field:
+            if (m_fields[m_fieldName].size() + length > kMaxFieldBytes) {
+                m_error = "参数无效: " + m_fieldName;
+                return false;
+            }
+            m_fields[m_fieldName].append(data, length);
+            return true;
+        case Target::Ignore:
+            return true;
+        }
+        return true;
+    }
+
+    const std::string& error() const { return m_error; }
+    bool sawFile() const { return m_sawFile; }
+    std::uint64_t fileBytes() const { return m_fileBytes; }
+    files::ScratchFile* file() const { return m_file.get(); }
+    std::optional<std::string> field(const std::string& name) const
+    {
+        const auto found = m_fields.find(name);
+        return found == m_fields.end() ? std::nullopt : std::optional<std::string>(found->second);
+    }
+
+private:
+    enum class Target { File, Field, Ignore };
+    std::filesystem::path m_scratchDir;
+    bool m_keepFile;
+    Target m_target = Target::Ignore;
+    std::string m_fieldName;
+    std::map<std::string, std::string> m_fields;
+    std::unique_ptr<files::ScratchFile> m_file;
+    bool m_sawFile = false;
+    std::uint64_t m_fileBytes = 0;
+    std::string m_error;
+};
+
+} // namespace
+
+RequestLog& currentRequestLog()
+{
+    thread_local RequestLog log;
+    return log;
+}
+
+struct Api::Context {
+    Api& api;
+    const httplib::Request& request;
+    httplib::Response& response;
+    bool wroteResponse = false;  // a test action answered without an envelope
+
+    bool has(const char* name) const { return request.has_param(name); }
+
+    // Absent parameters read as "".
+    std::string optional(const char* name) const
+    {
+        std::string value = request.get_param_value(name);
+        if (!text::isValidUtf8(value))
+            throw ApiError::invalid(name);
+        return value;
+    }
+
+    std::string required(const char* name) const
+    {
+        if (!request.has_param(name))
+            throw ApiError::missing(name);
+        return optional(name);
+    }
+
+    std::int64_t id(const char* name) const
+    {
+        const std::string value = text::trim(required(name));
+        if (value.empty())
+            throw ApiError::missing(name);
+        const auto parsed = text::parseId(value);
+        if (!parsed)
+            throw ApiError::invalid(name);
+        return *parsed;
+    }
+
+    Caller caller() const
+    {
+        const std::string token = headerValue(request, "Authorization");
+        if (token.empty())
+            throw ApiError::tokenExpired();
+        const auto found = api.m_accounts.callerForToken(token);
+        if (!found)
+            throw ApiError::tokenExpired();
+        return *found;
+    }
+
+    // The shop owner's own actions.
+    std::int64_t manager() const
+    {
+        const Caller who = caller();
+        const auto managerId = id("manager_id");
+        if (who.managerId != managerId)
+            throw ApiError::otherShop();
+        if (who.isClerk)
+            throw ApiError(ErrorCode::Refused, "仅店长可以进行此操作");
+        return managerId;
+    }
+
+    // Reading and syncing the shop: its manager or one of its clerks.
+    std::int64_t shop() const
+    {
+        const Caller who = caller();
+        const auto managerId = id("manager_id");
+        if (who.managerId != managerId)
+            throw ApiError::otherShop();
+        return managerId;
+    }
+};
+
+Api::Api(AccountService& accounts, SyncFileService& files, Storage& storage, bool testRoutes)
+    : m_accounts(accounts)
+    , m_files(files)
+    , m_storage(storage)
+{
+    addAccountActions();
+    addShopActions();
+    if (testRoutes)
+        addTestActions();
+}
+
+void Api::writeEnvelope(httplib::Response& response, int code, const std::string& message, Json data,
+                        const Json& extras)
+{
+    Json envelope = Json::object();
+    envelope["error_code"] = code;
+    envelope["error_msg"] = message;
+    envelope["data"] = std::move(data);
+    for (const auto& [key, value] : extras.items())
+        envelope[key] = value;
+    response.status = 200;
+    response.set_content(envelope.dump(-1, ' ', false, Json::error_handler_t::replace),
+                         "application/json; charset=utf-8");
+    currentRequestLog().errorCode = code;
+}
+
+void Api::handleAction(const httplib::Request& request, httplib::Response& response)
+{
+    const std::string name = request.matches.size() > 1 ? request.matches[1].str() : std::string();
+    currentRequestLog().action = text::forLog(name, 64);
+    Context context {*this, request, response};
+    try {
+        const auto action = m_actions.find(name);
+        if (action == m_actions.end())
+            throw ApiError(ErrorCode::Mismatch, "不支持的接口");
+        Outcome outcome = action->second(context);
+        if (!context.wroteResponse)
+            writeEnvelope(response, ErrorCode::Ok, outcome.message, std::move(outcome.data), outcome.extras);
+    } catch (const ApiError& error) {
+        writeEnvelope(response, error.code(), error.message());
+    } catch (const std::exception& error) {
+        logInternalError(name, error.what());
+        writeEnvelope(response, ErrorCode::ServerError, ApiError::internal().message());
+    }
+}
+
+void Api::handleUpload(const httplib::Request& request, httplib::Response& response,
+                       const httplib::ContentReader& reader)
+{
+    currentRequestLog().action = "UploadFilesHztData";
+    try {
+        Outcome outcome = upload(request, response, reader);
+        writeEnvelope(response, ErrorCode::Ok, outcome.message, std::move(outcome.data), outcome.extras);
+    } catch (const ApiError& error) {
+        writeEnvelope(response, error.code(), error.message());
+    } catch (const std::exception& error) {
+        logInternalError("UploadFilesHztData", error.what());
+        writeEnvelope(response, ErrorCode::ServerError, ApiError::internal().message());
+    }
+}
+
+Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& response,
+                         const httplib::ContentReader& reader)
+{
+    // The token is known before the body: a stranger's bytes are read but never written.
+    std::optional<Caller> who;
+    std::optional<ApiError> refusal;
+    try {
+        const std::string token = headerValue(request, "Authorization");
+        who = token.empty() ? std::nullopt : m_accounts.callerForToken(token);
+    } catch (const ApiError& error) {
+        refusal = error;
+    }
+
+    if (!request.is_multipart_form_data()) {
+        reader([](const char*, std::size_t) { return true; });
+        if (response.status == 413)
+            throw ApiError(ErrorCode::BadInput, "上传文件过大");
+        throw ApiError(ErrorCode::BadInput, "上传格式错误");
+    }
+
+    UploadReceiver receiver(m_storage.scratchDir(), who.has_value());
+    const bool complete = reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
+                                 [&](const char* data, std::size_t length) { return receiver.onData(data, length); });
+    if (refusal)
+        throw *refusal;
+    if (!who)
+        throw ApiError::tokenExpired();
+    // httplib answers 413 itself when the declared length is past the limit.
+    if (response.status == 413)
+        throw ApiError(ErrorCode::BadInput, "上传文件过大");
+    if (!receiver.error().empty())
+        throw ApiError(ErrorCode::BadInput, receiver.error());
+    if (!complete)
+        throw ApiError(ErrorCode::BadInput, "上传内容不完整");
+
+    const auto field = [&](const char* name) {
+        const auto value = receiver.field(name);
+        if (!value || text::trim(*value).empty())
+            throw ApiError::missing(name);
+        return text::trim(*value);
+    };
+    const std::string kind = field("type");
+    if (!SyncFileService::isKnownKind(kind))
+        throw ApiError::invalid("type");
+    const auto managerId = text::parseId(field("manager_id"));
+    if (!managerId)
+        throw ApiError::invalid("manager_id");
+    if (who->managerId != *managerId)
+        throw ApiError::otherShop();
+    if (!receiver.sawFile())
+        throw ApiError::missing("upFile[]");
+    if (receiver.fileBytes() == 0)
+        throw ApiError(ErrorCode::BadInput, "上传文件为空");
+
+    Outcome outcome;
+    outcome.data = m_files.storeUpload(*managerId, kind, *receiver.file());
+    outcome.message = "上传成功";
+    return outcome;
+}
+
+void Api::addAccountActions()
+{
+    m_actions["UserLogin"] = [this](Context& c) {
+        const std::string action = c.required("action");
+        Outcome outcome;
+        if (action == "login") {
+            SignedIn signedIn = m_accounts.login(c.optional("userName"), c.optional("password"), c.request.remote_addr);
+            outcome.extras["user_token"] = signedIn.token;
+            outcome.data = Json::array({std::move(signedIn.user)});
+            outcome.message = "登录成功";
+        } else if (action == "register") {
+            SignedIn signedIn = m_accounts.registerManager({c.optional("userName"), c.optional("password"),
+                                                            c.optional("email"), c.optional("security"),
+                                                            headerValue(c.request, "X-Device-Id")});
+            outcome.extras["user_token"] = signedIn.token;
+            outcome.data = Json::array({std::move(signedIn.user)});
+            outcome.message = "注册成功";
+        } else {
+            throw ApiError::invalid("action");
+        }
+        return outcome;
+    };
+
+    m_actions["GetUserInfo"] = [this](Context& c) {
+        const std::string token = c.required("user_token");
+        // The query and the header must name the same, current token.
+        if (token.empty() || headerValue(c.request, "Authorization") != token)
+            throw ApiError::tokenExpired();
+        const auto caller = m_accounts.callerForToken(token);
+        if (!caller)
+            throw ApiError::tokenExpired();
+        Outcome outcome;
+        outcome.data = Json::array({m_accounts.userInfo(*caller, token)});
+        return outcome;
+    };
+
+    m_actions["CheckDeviceAccount"] = [this](Context& c) {
+        Outcome outcome;
+        for (const auto& name : m_accounts.namesForDevice(headerValue(c.request, "X-Device-Id")))
+            outcome.data.push_back(name);
+        return outcome;
+    };
+
+    m_actions["PHPMailer/email"] = [this](Context& c) {
+        m_accounts.sendMailCode(c.optional("userName"), c.optional("email"));
+        Outcome outcome;
+        outcome.message = "验证码已发送";
+        return outcome;
+    };
+
+    m_actions["ResetPsdByEmail"] = [this](Context& c) {
+        m_accounts.resetByEmail(c.optional("userName"), c.optional("email"), c.optional("code"), c.optional("password"));
+        Outcome outcome;
+        outcome.message = "密码重置成功";
+        return outcome;
+    };
+
+    m_actions["ResetPsdBySecurity"] = [this](Context& c) {
+        m_accounts.resetBySecurity(c.optional("userName"), c.optional("security"), c.optional("password"),
+                                   c.request.remote_addr);
+        Outcome outcome;
+        outcome.message = "密码重置成功";
+        return outcome;
+    };
+
+    m_actions["UpdateUserInfo"] = [this](Context& c) {
+        const auto managerId = c.manager();
+        m_accounts.updateShopName(managerId, c.required("shop_name"));
+        Outcome outcome;
+        outcome.message = "修改成功";
+        return outcome;
+    };
+
+    m_actions["GetClerkList"] = [this](Context& c) {
+        Outcome outcome;
+        outcome.data = m_accounts.clerkList(c.manager());
+        return outcome;
+    };
+
+    m_actions["CreateClerk"] = [this](Context& c) {
+        const auto managerId = c.manager();
+        Outcome outcome;
+        outcome.data = Json::array({m_accounts.createClerk(managerId, c.required("userName"))});
+        outcome.message = "创建成功";
+        return outcome;
+    };
+
+    m_actions["UpdateClerkAuth"] = [this](Context& c) {
+        const auto managerId = c.manager();
+        m_accounts.updateClerkPowerLevel(managerId, c.id("clerk_id"), c.required("power_level"));
+        Outcome outcome;
+        outcome.message = "修改成功";
+        return outcome;
+    };
+
+    m_actions["UpdateClerkWarehouseAuth"] = [this](Context& c) {
+        const auto managerId = c.manager();
+        m_accounts.updateClerkWarehouses(managerId, c.id("clerk_id"), c.required("warehouse_level"));
+        Outcome outcome;
+        outcome.message = "修改成功";
+        return outcome;
+    };
+
+    m_actions["ResetClerkToken"] = [this](Context& c) {
+        const auto managerId = c.manager();
+        SignedIn clerk = m_accounts.resetClerkToken(managerId, c.id("clerk_id"));
+        Outcome outcome;
+        outcome.data = Json::array({std::move(clerk.user)});
+        outcome.extras["user_token"] = clerk.token;
+        outcome.message = "重置成功";
+        return outcome;
+    };
+}
+
+void Api::addShopActions()
+{
+    m_actions["GetManagerAllHDImages"] = [this](Context& c) {
+        Outcome outcome;
+        outcome.data = m_files.hdImages(c.shop());
+        return outcome;
+    };
+
+    m_actions["CheckHztData"] = [this](Context& c) {
+        const auto managerId = c.shop();
+        const std::string kind = c.required("type");
+        if (!SyncFileService::isKnownKind(kind))
+            throw ApiError::invalid("type");
+        Outcome outcome;
+        outcome.data = m_files.currentCopy(managerId, kind);
+        return outcome;
+    };
+
+    m_actions["GetArchiveFilesList"] = [this](Context& c) {
+        Outcome outcome;
+        outcome.data = m_files.archiveList(c.shop());
+        return outcome;
+    };
+}
+
+void Api::addTestActions()
+{
+    // Malformed answers for the client's own error handling.
+    m_actions["_test/status"] = [](Context& c) {
+        const std::string value = c.required("code");
+        int status = 0;
+        const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), status);
+        if (ec != std::errc() || ptr != value.data() + value.size() || status < 200 || status > 599)
+            throw ApiError::invalid("code");
+        c.response.status = status;
+        c.response.set_content("status " + value + "\n", "text/plain; charset=utf-8");
+        c.wroteResponse = true;
+        return Outcome {};
+    };
+
+    m_actions["_test/notjson"] = [](Context& c) {
+        c.response.status = 200;
+        c.response.set_content("<html>oops", "text/html; charset=utf-8");
+        c.wroteResponse = true;
+        return Outcome {};
+    };
+
+    m_actions["_test/array"] = [](Context& c) {
+        c.response.status = 200;
+        c.response.set_content("[1,2]", "application/json; charset=utf-8");
+        c.wroteResponse = true;
+        return Outcome {};
+    };
+
+    m_actions["_test/sleep"] = [](Context& c) {
+        const std::string value = c.required("ms");
+        long long ms = 0;
+        const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+        if (ec != std::errc() || ptr != value.data() + value.size() || ms < 0)
+            throw ApiError::invalid("ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(ms, 10000)));
+        return Outcome {};
+    };
+
+    m_actions["_test/envelope"] = [](Context& c) {
+        const std::string code = c.optional("code");
+        Json codeValue = code;
+        // Numeric text becomes a JSON number, anything else stays a string.
+        if (!code.empty()) {
+            const Json parsed = Json::parse(code, nullptr, false);
+            if (!parsed.is_discarded() && parsed.is_number())
+                codeValue = parsed;
+        }
+        Json envelope = Json::object();
+        envelope["error_code"] = codeValue;
+        envelope["error_msg"] = c.optional("msg");
+        envelope["data"] = Json::array();
+        c.response.status = 200;
+        c.response.set_content(envelope.dump(-1, ' ', false, Json::error_handler_t::replace),
+                               "application/json; charset=utf-8");
+        c.wroteResponse = true;
+        return Outcome {};
+    };
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "accounts.h"
+#include "sync_files.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+// What the request log line says about the request being handled on this thread.
+struct RequestLog {
+    std::optional<std::chrono::steady_clock::time_point> start;
+    std::string action;
+    std::optional<int> errorCode;
+};
+RequestLog& currentRequestLog();
+
+// The actions under /php/: parameters in, JSON envelope out.
+class Api {
+public:
+    Api(AccountService& accounts, SyncFileService& files, Storage& storage, bool testRoutes);
+
+    // GET /php/<action>
+    void handleAction(const httplib::Request& request, httplib::Response& response);
+    // POST /php/UploadFilesHztData, read as a stream so large files go straight to disk.
+    void handleUpload(const httplib::Request& request, httplib::Response& response,
+                      const httplib::ContentReader& reader);
+
+    static void writeEnvelope(httplib::Response& response, int code, const std::string& message,
+                              Json data = Json::array(), const Json& extras = Json::object());
+
+private:
+    struct Context;
+    struct Outcome {
+        Json data = Json::array();
+        std::string message = "成功";
+        Json extras = Json::object();
+    };
+    using Action = std::function<Outcome(Context&)>;
+
+    void addAccountActions();
+    void addShopActions();
+    void addTestActions();
+    Outcome upload(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
+
+    AccountService& m_accounts;
+    SyncFileService& m_files;
+    Storage& m_storage;
+    std::unordered_map<std::string, Action> m_actions;
+};

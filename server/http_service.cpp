@@ -1,0 +1,293 @@
+#include "http_service.h"
+
+#include "api_error.h"
+#include "pages.h"
+#include "text.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr std::string_view kUploadPath = "/php/UploadFilesHztData";
+// Only the upload has a body worth the name; anything else past this is refused unread.
+constexpr std::size_t kMaxOtherBodyBytes = 64 * 1024;
+constexpr std::uintmax_t kMaxUpdateInfoBytes = 1024 * 1024;
+
+bool isHexSegment(std::string_view segment)
+{
+    if (segment.size() != 32)
+        return false;
+    for (const char ch : segment) {
+        if (!((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// The random directory of a stored file is what keeps its URL private, so it stays out of the log.
+std::string pathForLog(std::string_view path)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const auto segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        out += isHexSegment(segment) ? std::string("<dir>") : std::string(segment);
+        if (slash == std::string_view::npos)
+            break;
+        out += '/';
+        start = slash + 1;
+    }
+    return text::forLog(out, 200);
+}
+
+std::string statusText(int status)
+{
+    switch (status) {
+    case 400:
+        return "400 Bad Request\n";
+    case 404:
+        return "404 Not Found\n";
+    case 405:
+        return "405 Method Not Allowed\n";
+    case 413:
+        return "413 Payload Too Large\n";
+    case 411:
+        return "411 Length Required\n";
+    case 414:
+        return "414 URI Too Long\n";
+    default:
+        return std::to_string(status) + "\n";
+    }
+}
+
+// Past the small limit, or not a number at all.
+bool bodyTooLarge(const httplib::Request& request)
+{
+    if (request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos)
+        return true;
+    const std::string length = request.get_header_value("Content-Length");
+    if (length.empty())
+        return false;
+    std::size_t value = 0;
+    const auto [ptr, ec] = std::from_chars(length.data(), length.data() + length.size(), value);
+    return ec != std::errc() || ptr != length.data() + length.size() || value > kMaxOtherBodyBytes;
+}
+
+void writeLogLine(const httplib::Request& request, const httplib::Response& response)
+{
+    RequestLog& log = currentRequestLog();
+    std::string line = text::isoUtc(Storage::now());
+    line += ' ';
+    line += text::forLog(request.method, 10);
+    line += ' ';
+    line += pathForLog(request.path);
+    line += " action=" + (log.action.empty() ? std::string("-") : log.action);
+    line += log.errorCode ? " code=" + std::to_string(*log.errorCode) : " http=" + std::to_string(response.status);
+    if (log.start) {
+        const auto elapsed = std::chrono::steady_clock::now() - *log.start;
+        line += ' ' + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) + "ms";
+    }
+    line += '\n';
+    // One write per line keeps lines of parallel requests whole.
+    [[maybe_unused]] const auto ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    log = RequestLog {};
+}
+
+std::unique_ptr<httplib::Server> makeServer(const ServeOptions& options)
+{
+    if (!options.tls())
+        return std::make_unique<httplib::Server>();
+    auto server = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
+    if (!server->is_valid())
+        throw std::runtime_error("cannot load the TLS certificate or key");
+    return server;
+}
+
+std::string defaultPublicUrl(const ServeOptions& options, int port)
+{
+    const bool v6 = options.listenHost.find(':') != std::string::npos;
+    const std::string host = v6 ? "[" + options.listenHost + "]" : options.listenHost;
+    return std::string(options.tls() ? "https://" : "http://") + host + ":" + std::to_string(port);
+}
+
+} // namespace
+
+HttpService::HttpService(ServeOptions options)
+    : m_options(std::move(options))
+    , m_storage(m_options.dataDir)
+    , m_accounts(m_storage, m_options.kdfIterations)
+    , m_files(m_storage, m_options.maxUploadBytes)
+    , m_api(m_accounts, m_files, m_storage, m_options.testRoutes)
+    , m_server(makeServer(m_options))
+{
+    installRoutes();
+}
+
+HttpService::~HttpService() = default;
+
+int HttpService::bind()
+{
+    int port = m_options.listenPort;
+    if (port == 0)
+        port = m_server->bind_to_any_port(m_options.listenHost);
+    else if (!m_server->bind_to_port(m_options.listenHost, port))
+        port = -1;
+    if (port <= 0)
+        throw std::runtime_error("cannot listen on " + m_options.listenHost + ":" + std::to_string(m_options.listenPort));
+    m_publicUrl = m_options.publicUrl.empty() ? defaultPublicUrl(m_options, port) : m_options.publicUrl;
+    return port;
+}
+
+bool HttpService::run()
+{
+    return m_server->listen_after_bind();
+}
+
+void HttpService::stop()
+{
+    m_server->stop();
+}
+
+bool HttpService::isRunning() const
+{
+    return m_server->is_running();
+}
+
+void HttpService::installRoutes()
+{
+    httplib::Server& server = *m_server;
+    server.set_payload_max_length(static_cast<std::size_t>(m_options.maxUploadBytes));
+
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        currentRequestLog() = RequestLog {std::chrono::steady_clock::now(), {}, {}};
+        // httplib would wait for the peer to close before it sees a body without a length.
+        if (request.method != "GET" && request.method != "HEAD" && !request.has_header("Content-Length")
+            && !request.has_header("Transfer-Encoding")) {
+            if (request.path.starts_with("/php/"))
+                Api::writeEnvelope(response, ErrorCode::BadInput, "请求格式错误");
+            else
+                response.status = 411;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (request.method == "POST" && request.path == kUploadPath)
+            return httplib::Server::HandlerResponse::Unhandled;
+        if (bodyTooLarge(request)) {
+            response.status = 413;
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    // Failures httplib produces itself: an envelope under /php/, plain text elsewhere.
+    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request,
+                                                                     httplib::Response& response) {
+        if (!response.body.empty())
+            return httplib::Server::HandlerResponse::Unhandled;
+        if (request.path.starts_with("/php/")) {
+            switch (response.status) {
+            case 413:
+                Api::writeEnvelope(response, ErrorCode::BadInput, "请求内容过大");
+                break;
+            case 400:
+            case 414:
+                Api::writeEnvelope(response, ErrorCode::BadInput, "请求格式错误");
+                break;
+            case 404:
+            case 405:
+                Api::writeEnvelope(response, ErrorCode::Mismatch, "不支持的接口");
+                break;
+            default:
+                Api::writeEnvelope(response, ErrorCode::ServerError, ApiError::internal().message());
+                break;
+            }
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        response.set_content(statusText(response.status), "text/plain; charset=utf-8");
+        return httplib::Server::HandlerResponse::Handled;
+    }));
+
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+        response.status = 500;
+    });
+
+    server.set_logger(writeLogLine);
+
+    server.Get("/php/update_api_win.json", [this](const httplib::Request&, httplib::Response& response) {
+        currentRequestLog().action = "update_api_win.json";
+        serveUpdateInfo(response);
+    });
+    server.Get(R"(/php/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
+        m_api.handleAction(request, response);
+    });
+    server.Post(std::string(kUploadPath),
+                [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+                    m_api.handleUpload(request, response, reader);
+                });
+    server.Post(R"(/php/(.*))", [](const httplib::Request& request, httplib::Response& response) {
+        currentRequestLog().action = text::forLog(request.matches[1].str(), 64);
+        Api::writeEnvelope(response, ErrorCode::Mismatch, "不支持的接口");
+    });
+
+    server.Get(R"(/hzt_db_files/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+        serveStoredFile(request, response);
+    });
+    server.Get("/html/privacy_new.html", [](const httplib::Request&, httplib::Response& response) {
+        const auto page = pages::termsHtml();
+        response.set_content(page.data(), page.size(), "text/html; charset=utf-8");
+    });
+    server.Get("/html/privacy_person.html", [](const httplib::Request&, httplib::Response& response) {
+        const auto page = pages::privacyHtml();
+        response.set_content(page.data(), page.size(), "text/html; charset=utf-8");
+    });
+}
+
+void HttpService::serveUpdateInfo(httplib::Response& response)
+{
+    const auto file = m_options.dataDir / "update_api_win.json";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error && size <= kMaxUpdateInfoBytes) {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream content;
+        content << in.rdbuf();
+        if (in) {
+            response.set_content(content.str(), "application/json; charset=utf-8");
+            return;
+        }
+    }
+    const auto fallback = pages::noUpdateJson();
+    response.set_content(fallback.data(), fallback.size(), "application/json; charset=utf-8");
+}
+
+void HttpService::serveStoredFile(const httplib::Request& request, httplib::Response& response)
+{
+    const auto file = m_files.storedFile(std::string_view(request.path).substr(1));
+    if (!file) {
+        response.status = 404;
+        return;
+    }
+    auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(*file, error);
+    if (!*stream || error) {
+        response.status = 404;
+        return;
+    }
+    response.set_content_provider(
+        static_cast<std::size_t>(size), "application/zip",
+        [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            char buffer[64 * 1024];
+            stream->seekg(static_cast<std::streamoff>(offset));
+            stream->read(buffer, static_cast<std::streamsize>(std::min(length, sizeof buffer)));
+            const auto got = stream->gcount();
+            if (got <= 0)
+                return false;
+            return sink.write(buffer, static_cast<std::size_t>(got));
+        });
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct ServeOptions {
+    std::string listenHost;
+    int listenPort = 0;
+    std::filesystem::path dataDir;
+    std::string publicUrl;  // empty: derived from the bound address
+    std::string tlsCert;
+    std::string tlsKey;
+    std::uint64_t maxUploadBytes = 512ull * 1024 * 1024;
+    // Around a tenth of a second per hash on an ordinary core: slow for guessing, quick for a sign-in.
+    int kdfIterations = 310000;
+    bool testRoutes = false;
+
+    bool tls() const { return !tlsCert.empty(); }
+};
+
+// add-hd-image: one row for GetManagerAllHDImages.
+struct AddHdImageOptions {
+    std::filesystem::path dataDir;
+    std::int64_t managerId = 0;
+    std::string goodsName;
+    std::string url;
+    int index = 0;
+    bool forbidden = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+using Command = std::variant<ServeOptions, AddHdImageOptions, UsageError>;
+
+inline constexpr int kMinKdfIterations = 1000;
+
+// args excludes the program name.
+Command parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();

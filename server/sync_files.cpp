@@ -1,0 +1,346 @@
+#include "sync_files.h"
+
+#include "api_error.h"
+#include "crypto.h"
+#include "text.h"
+
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <zip.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const std::string kNotAZip = "上传的文件不是有效的压缩包";
+const std::string kNoDatabase = "压缩包中没有数据库文件";
+const std::string kBadDatabase = "上传的数据库文件已损坏";
+const std::string kTooLarge = "上传文件过大";
+
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ZipArchive = std::unique_ptr<zip_t, ZipDiscard>;
+
+struct ZipFileClose {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ZipEntry = std::unique_ptr<zip_file_t, ZipFileClose>;
+
+ZipArchive openZip(const std::filesystem::path& file)
+{
+    int error = 0;
+    // ZIP_CHECKCONS: the central directory must agree with the local headers.
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive)
+        throw ApiError(ErrorCode::BadInput, kNotAZip);
+    return ZipArchive(archive);
+}
+
+// Reads one entry to its end (which also checks its CRC), handing the bytes on;
+// stops past `limit` bytes so a small zip cannot unpack into a full disk.
+template <typename Sink>
+void readEntry(zip_t* archive, zip_uint64_t index, std::uint64_t limit, Sink&& sink)
+{
+    ZipEntry entry(zip_fopen_index(archive, index, 0));
+    if (!entry)
+        throw ApiError(ErrorCode::BadInput, kNotAZip);
+    std::vector<char> buffer(64 * 1024);
+    std::uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(entry.get(), buffer.data(), buffer.size());
+        if (got < 0)
+            throw ApiError(ErrorCode::BadInput, kNotAZip);
+        if (got == 0)
+            return;
+        total += static_cast<std::uint64_t>(got);
+        if (total > limit)
+            throw ApiError(ErrorCode::BadInput, kTooLarge);
+        sink(buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+bool endsWithDb(std::string_view name)
+{
+    return name.size() > 3 && text::asciiLower(name.substr(name.size() - 3)) == ".db";
+}
+
+std::string str(std::int64_t value)
+{
+    return std::to_string(value);
+}
+
+Json copyRecord(std::int64_t id, std::int64_t managerId, std::int64_t version, const std::string& path,
+                std::int64_t uploadTime)
+{
+    Json record = Json::object();
+    record["table_id"] = str(id);
+    record["manager_id"] = str(managerId);
+    record["version_token"] = str(version);
+    record["download_path"] = path;
+    record["upload_time"] = str(uploadTime);
+    return record;
+}
+
+void removeStoredCopy(const std::filesystem::path& file)
+{
+    std::error_code ignored;
+    std::filesystem::remove(file, ignored);
+    // The random directory held only this file.
+    std::filesystem::remove(file.parent_path(), ignored);
+}
+
+} // namespace
+
+SyncFileService::SyncFileService(Storage& storage, std::uint64_t maxUploadBytes)
+    : m_storage(storage)
+    , m_maxUploadBytes(maxUploadBytes)
+{
+}
+
+Json SyncFileService::currentCopy(std::int64_t managerId, std::string_view kind)
+{
+    return m_storage.locked([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT id, version, download_path, upload_time FROM sync_copies "
+                                    "WHERE manager_id = ? AND kind = ? ORDER BY version DESC LIMIT 1");
+        query.bind(1, managerId);
+        query.bind(2, std::string(kind));
+        Json list = Json::array();
+        if (query.executeStep())
+            list.push_back(copyRecord(query.getColumn(0).getInt64(), managerId, query.getColumn(1).getInt64(),
+                                      query.getColumn(2).getString(), query.getColumn(3).getInt64()));
+        return list;
+    });
+}
+
+Json SyncFileService::archiveList(std::int64_t managerId)
+{
+    return m_storage.locked([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT id, version_index, download_path, upload_time FROM archives "
+                                    "WHERE manager_id = ? ORDER BY version_index");
+        query.bind(1, managerId);
+        Json list = Json::array();
+        while (query.executeStep()) {
+            Json record = Json::object();
+            record["table_id"] = str(query.getColumn(0).getInt64());
+            record["manager_id"] = str(managerId);
+            record["version_index"] = str(query.getColumn(1).getInt64());
+            record["download_path"] = query.getColumn(2).getString();
+            record["upload_time"] = str(query.getColumn(3).getInt64());
+            list.push_back(std::move(record));
+        }
+        return list;
+    });
+}
+
+Json SyncFileService::hdImages(std::int64_t managerId)
+{
+    return m_storage.locked([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT goods_name, image_url, img_index, is_forbidden FROM hd_images "
+                                    "WHERE manager_id = ? ORDER BY img_index, id");
+        query.bind(1, managerId);
+        Json list = Json::array();
+        while (query.executeStep()) {
+            Json image = Json::object();
+            image["goods_name"] = query.getColumn(0).getString();
+            image["image_url"] = query.getColumn(1).getString();
+            image["img_index"] = str(query.getColumn(2).getInt64());
+            image["is_forbidden"] = query.getColumn(3).getInt() != 0 ? "1" : "0";
+            list.push_back(std::move(image));
+        }
+        return list;
+    });
+}
+
+void SyncFileService::checkDataZip(const std::filesystem::path& zipFile)
+{
+    const ZipArchive archive = openZip(zipFile);
+    zip_int64_t index = zip_name_locate(archive.get(), "FMDB.db", 0);
+    if (index < 0) {
+        const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
+            if (name && endsWithDb(name)) {
+                if (index >= 0)
+                    throw ApiError(ErrorCode::BadInput, kNoDatabase);  // more than one: which is it?
+                index = i;
+            }
+        }
+    }
+    if (index < 0)
+        throw ApiError(ErrorCode::BadInput, kNoDatabase);
+
+    files::ScratchFile database(m_storage.scratchDir(), ".db");
+    // A database compresses well, but not beyond this.
+    const std::uint64_t limit = std::max<std::uint64_t>(m_maxUploadBytes * 8, 64ull * 1024 * 1024);
+    readEntry(archive.get(), static_cast<zip_uint64_t>(index), limit, [&](const char* data, std::size_t length) {
+        if (!database.write(data, length))
+            throw std::runtime_error("cannot write the unpacked database");
+    });
+    database.finish();
+
+    static constexpr char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    {
+        std::FILE* file = std::fopen(database.path().c_str(), "rb");
+        char header[16] = {};
+        const bool read = file && std::fread(header, 1, sizeof header, file) == sizeof header;
+        if (file)
+            std::fclose(file);
+        if (!read || std::memcmp(header, kHeader, sizeof header) != 0)
+            throw ApiError(ErrorCode::BadInput, kBadDatabase);
+    }
+
+    bool healthy = false;
+    try {
+        SQLite::Database copy(database.path().string(), SQLite::OPEN_READONLY);
+        SQLite::Statement check(copy, "PRAGMA quick_check");
+        healthy = check.executeStep() && check.getColumn(0).getString() == "ok" && !check.executeStep();
+    } catch (const SQLite::Exception&) {
+        healthy = false;
+    }
+    // A database in WAL mode leaves its side files next to the scratch copy.
+    std::error_code ignored;
+    std::filesystem::remove(database.path().string() + "-wal", ignored);
+    std::filesystem::remove(database.path().string() + "-shm", ignored);
+    if (!healthy)
+        throw ApiError(ErrorCode::BadInput, kBadDatabase);
+}
+
+void SyncFileService::checkIconZip(const std::filesystem::path& zipFile)
+{
+    const ZipArchive archive = openZip(zipFile);
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const std::uint64_t limit = std::max<std::uint64_t>(m_maxUploadBytes * 8, 64ull * 1024 * 1024);
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        readEntry(archive.get(), static_cast<zip_uint64_t>(i), limit, [&](const char*, std::size_t length) {
+            total += length;
+            if (total > limit)
+                throw ApiError(ErrorCode::BadInput, kTooLarge);
+        });
+    }
+}
+
+Json SyncFileService::storeUpload(std::int64_t managerId, std::string_view kind, files::ScratchFile& upload)
+{
+    upload.finish();
+    if (kind == "data")
+        checkDataZip(upload.path());
+    else
+        checkIconZip(upload.path());
+
+    // The random directory is the only secret of a download URL: downloads carry no token.
+    const std::string fileName = kind == "data" ? "FMDB.zip" : "HZTImage.zip";
+    const std::string directory = std::string(kFileRoot) + str(managerId) + "/" + crypto::randomHex(16);
+    const std::string relativePath = directory + "/" + fileName;
+    const std::filesystem::path target = m_storage.dataDir() / relativePath;
+    std::filesystem::create_directories(target.parent_path());
+    files::syncDirectory(target.parent_path().parent_path());
+    upload.moveTo(target);
+
+    std::vector<std::string> superseded;
+    Json record;
+    try {
+        record = m_storage.locked([&](SQLite::Database& db) {
+            SQLite::Transaction transaction(db);
+            SQLite::Statement last(db, "SELECT COALESCE(MAX(version), 0) FROM sync_copies WHERE manager_id = ? AND kind = ?");
+            last.bind(1, managerId);
+            last.bind(2, std::string(kind));
+            last.executeStep();
+            const auto version = last.getColumn(0).getInt64() + 1;
+            last.reset();
+
+            const auto now = Storage::now();
+            SQLite::Statement insert(db, "INSERT INTO sync_copies (manager_id, kind, version, download_path, upload_time) "
+                                         "VALUES (?, ?, ?, ?, ?)");
+            insert.bind(1, managerId);
+            insert.bind(2, std::string(kind));
+            insert.bind(3, version);
+            insert.bind(4, relativePath);
+            insert.bind(5, now);
+            insert.exec();
+            const auto id = db.getLastInsertRowid();
+
+            // The previous copy stays for a client that is still downloading it; older ones go.
+            SQLite::Statement old(db, "SELECT download_path FROM sync_copies WHERE manager_id = ? AND kind = ? AND version < ?");
+            old.bind(1, managerId);
+            old.bind(2, std::string(kind));
+            old.bind(3, version - 1);
+            while (old.executeStep())
+                superseded.push_back(old.getColumn(0).getString());
+            SQLite::Statement drop(db, "DELETE FROM sync_copies WHERE manager_id = ? AND kind = ? AND version < ?");
+            drop.bind(1, managerId);
+            drop.bind(2, std::string(kind));
+            drop.bind(3, version - 1);
+            drop.exec();
+            transaction.commit();
+            return copyRecord(id, managerId, version, relativePath, now);
+        });
+    } catch (...) {
+        removeStoredCopy(target);
+        throw;
+    }
+    for (const auto& path : superseded)
+        removeStoredCopy(m_storage.dataDir() / path);
+    return record;
+}
+
+bool SyncFileService::isSafeRelativePath(std::string_view path)
+{
+    if (path.empty() || path.size() > 512 || path.front() == '/')
+        return false;
+    if (path.find('\\') != std::string_view::npos || path.find('\0') != std::string_view::npos)
+        return false;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const auto slash = path.find('/', start);
+        const auto segment = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::optional<std::filesystem::path> SyncFileService::storedFile(std::string_view relativePath)
+{
+    if (!relativePath.starts_with(kFileRoot) || !isSafeRelativePath(relativePath))
+        return std::nullopt;
+    // Only paths the server handed out, whatever else lies in the directory.
+    const bool known = m_storage.locked([&](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT 1 FROM sync_copies WHERE download_path = ?1 "
+                                    "UNION ALL SELECT 1 FROM archives WHERE download_path = ?1");
+        query.bind(1, std::string(relativePath));
+        return query.executeStep();
+    });
+    if (!known)
+        return std::nullopt;
+    const std::filesystem::path file = m_storage.dataDir() / std::filesystem::path(std::string(relativePath));
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)))
+        return std::nullopt;
+    return file;
+}
+
+std::int64_t SyncFileService::addHdImage(const AddHdImageOptions& options)
+{
+    return m_storage.locked([&](SQLite::Database& db) {
+        SQLite::Statement manager(db, "SELECT 1 FROM managers WHERE id = ?");
+        manager.bind(1, options.managerId);
+        if (!manager.executeStep())
+            throw std::runtime_error("no manager with id " + str(options.managerId));
+        SQLite::Statement insert(db, "INSERT INTO hd_images (manager_id, goods_name, image_url, img_index, is_forbidden) "
+                                     "VALUES (?, ?, ?, ?, ?)");
+        insert.bind(1, options.managerId);
+        insert.bind(2, options.goodsName);
+        insert.bind(3, options.url);
+        insert.bind(4, options.index);
+        insert.bind(5, options.forbidden ? 1 : 0);
+        insert.exec();
+        return db.getLastInsertRowid();
+    });
+}
