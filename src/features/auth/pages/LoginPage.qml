@@ -190,6 +190,8 @@ AuthBackdrop {
                         Button {
                             objectName: "registerLink"
                             flat: true
+                            font.capitalization: Font.MixedCase
+                            Material.foreground: AppTheme.primary
                             text: AppStrings.text("立即注册", "Register")
                             onClicked: controller.toggleMode()
                         }
@@ -197,6 +199,8 @@ AuthBackdrop {
                         Button {
                             objectName: "forgotLink"
                             flat: true
+                            font.capitalization: Font.MixedCase
+                            Material.foreground: AppTheme.primary
                             text: AppStrings.text("忘记密码", "Forgot password")
                             onClicked: root.StackView.view.push(recoveryPage)
                         }
@@ -213,6 +217,8 @@ AuthBackdrop {
                         Button {
                             objectName: "signInLink"
                             flat: true
+                            font.capitalization: Font.MixedCase
+                            Material.foreground: AppTheme.primary
                             text: AppStrings.text("立即登录", "Sign In")
                             onClicked: controller.toggleMode()
                         }

@@ -95,8 +95,8 @@ AuthBackdrop {
                         Layout.fillWidth: true
                         currentIndex: controller.method
                         onCurrentIndexChanged: controller.method = currentIndex
-                        TabButton { text: AppStrings.text("方式一", "Method 1") }
-                        TabButton { text: AppStrings.text("方式二", "Method 2") }
+                        TabButton { text: AppStrings.text("方式一", "Method 1"); font.capitalization: Font.MixedCase }
+                        TabButton { text: AppStrings.text("方式二", "Method 2"); font.capitalization: Font.MixedCase }
                     }
 
                     ColumnLayout {
@@ -148,6 +148,7 @@ AuthBackdrop {
                                 objectName: "sendCodeButton"
                                 Layout.alignment: Qt.AlignBottom
                                 Layout.preferredWidth: 130
+                                font.capitalization: Font.MixedCase
                                 enabled: controller.canSendCode
                                 text: controller.countdown > 0 ? controller.countdown + "s"
                                                                : AppStrings.text("邮箱验证码", "Send Code")

@@ -18,10 +18,12 @@ Rectangle {
         modal: true
         anchors.centerIn: Overlay.overlay
         title: AppStrings.text("退出登录", "Sign Out")
-        Text {
+        width: 420
+        contentItem: Text {
             text: AppStrings.text("确定要退出登录吗？", "Are you sure you want to sign out?")
             color: AppTheme.text
             font.pixelSize: 15
+            wrapMode: Text.Wrap
         }
         footer: DialogButtonBox {
             Button {
