@@ -159,9 +159,12 @@ QCoro::Task<> LoginController::submitTask()
     }
     setBusy(true);
     setErrorText({});
-    const std::optional<QString> error = registering
-        ? co_await auth->registerAccount(m_security, m_password, m_account, m_email)
-        : co_await auth->login(m_account, m_password);
+    // Plain statements around co_await: GCC 12 miscompiles co_await inside a conditional expression.
+    std::optional<QString> error;
+    if (registering)
+        error = co_await auth->registerAccount(m_security, m_password, m_account, m_email);
+    else
+        error = co_await auth->login(m_account, m_password);
     if (!self || !auth)
         co_return;
     if (!error) {
