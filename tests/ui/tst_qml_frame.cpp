@@ -1,3 +1,6 @@
+#include "support/api_test_support.h"
+#include "support/auth_test_support.h"
+#include "support/test_server.h"
 #include "ui/app_context.h"
 #include "ui/app_window.h"
 
@@ -25,6 +28,9 @@ private slots:
     void phoneGateReplacesPagesOnPhonesOnly();
     void priceFieldAppliesTheInputRules_data();
     void priceFieldAppliesTheInputRules();
+    void enterKeySubmitsOnlyWhereItShould();
+    void signInReachesHomeAndSignOutReturns();
+    void expiredTokenSignsOutWithTheReason();
 
 private:
     QQuickItem* find(const char* objectName) const { return findIn(m_window->contentItem(), QLatin1String(objectName)); }
@@ -39,6 +45,28 @@ private:
         return nullptr;
     }
 
+    // Types into a sign-in field the way a user does.
+    void type(const char* field, const QString& text)
+    {
+        QQuickItem* item = find(field);
+        QVERIFY2(item, field);
+        item->setProperty("text", text);
+    }
+    void press(const char* objectName)
+    {
+        QQuickItem* item = find(objectName);
+        QVERIFY2(item && item->isVisible(), objectName);
+        QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+    }
+    QObject* loginController() const
+    {
+        QQuickItem* page = m_context->router.location() == QLatin1String("/login") ? find("accountField") : nullptr;
+        while (page && !page->property("controller").isValid())
+            page = page->parentItem();
+        return page ? page->property("controller").value<QObject*>() : nullptr;
+    }
+
+    TestServer m_server;
     QTemporaryDir m_support;
     std::unique_ptr<AppContext> m_context;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
@@ -48,7 +76,9 @@ private:
 void TestQmlFrame::initTestCase()
 {
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path());
+    QVERIFY(m_server.start());
+    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
+    m_context->useServer(m_server.baseUrl());
     m_context->restore();
     m_context->registerWithQml();
     m_engine = std::make_unique<QQmlApplicationEngine>();
@@ -136,6 +166,76 @@ void TestQmlFrame::priceFieldAppliesTheInputRules()
     for (const QChar c : typed)
         QTest::keyClick(m_window, c.toLatin1());
     QCOMPARE(field->property("text").toString(), shown);
+}
+
+void TestQmlFrame::enterKeySubmitsOnlyWhereItShould()
+{
+    QTRY_VERIFY(find("accountField"));
+    QObject* controller = loginController();
+    QVERIFY(controller);
+    press("registerLink");
+    QTRY_VERIFY(controller->property("registering").toBool());
+
+    // Enter in the password field of the registration form does nothing…
+    auto fieldOf = [this](const char* name) { return find(name)->property("field").value<QQuickItem*>(); };
+    fieldOf("passwordField")->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QCOMPARE(controller->property("errorText").toString(), QString());
+    // …in the security-answer field it submits (and the empty form is refused).
+    fieldOf("securityField")->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(controller->property("errorText").toString(), QStringLiteral("请输入手机号"));
+    QVERIFY(find("errorBox")->isVisible());
+
+    press("signInLink");
+    QTRY_VERIFY(!controller->property("registering").toBool());
+    QCOMPARE(controller->property("errorText").toString(), QString());
+    // In the sign-in form Enter in the password field submits.
+    fieldOf("passwordField")->forceActiveFocus();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(controller->property("errorText").toString(), QStringLiteral("请输入账号"));
+}
+
+void TestQmlFrame::signInReachesHomeAndSignOutReturns()
+{
+    TestDevice owner(m_server.apiBaseUrl(), QStringLiteral("frame-owner"));
+    QVERIFY(!TestSupport::await(owner.auth.registerAccount(QStringLiteral("a"), QStringLiteral("secret1"),
+                                                           QStringLiteral("13600000001"), QStringLiteral("f@shop.test"))));
+    QVERIFY(!TestSupport::await(owner.auth.updateShopName(QStringLiteral("框架小店"))));
+
+    QTRY_VERIFY(find("accountField"));
+    type("accountField", QStringLiteral("13600000001"));
+    type("passwordField", QStringLiteral("secret1"));
+    press("submitButton");
+    QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
+    QTRY_VERIFY(find("shopName"));
+    QCOMPARE(find("shopName")->property("text").toString(), QStringLiteral("框架小店"));
+    QVERIFY(m_context->authModel.isManager());
+
+    press("signOutButton");
+    QTRY_VERIFY(find("confirmSignOut"));
+    press("confirmSignOut");
+    QTRY_COMPARE(m_context->router.location(), QStringLiteral("/login"));
+    QVERIFY(!m_context->authModel.signedIn());
+    QCOMPARE(m_context->toast.text(), QStringLiteral("已退出登录"));
+}
+
+void TestQmlFrame::expiredTokenSignsOutWithTheReason()
+{
+    QTRY_VERIFY(find("accountField"));
+    type("accountField", QStringLiteral("13600000001"));
+    type("passwordField", QStringLiteral("secret1"));
+    press("submitButton");
+    QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
+
+    // The same manager signs in elsewhere; this device's next request ends its session.
+    TestDevice elsewhere(m_server.apiBaseUrl(), QStringLiteral("frame-elsewhere"));
+    QCOMPARE(TestSupport::await(elsewhere.auth.login(QStringLiteral("13600000001"), QStringLiteral("secret1"))),
+             std::nullopt);
+    TestSupport::await(m_context->authModel.refreshUserInfo());
+    QTRY_COMPARE(m_context->router.location(), QStringLiteral("/login"));
+    QCOMPARE(m_context->toast.text(), AuthModel::kManagerBanMessage);
+    QVERIFY(!QFile::exists(m_context->authStorage.path()));
 }
 
 QTEST_MAIN(TestQmlFrame)
