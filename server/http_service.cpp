@@ -17,6 +17,7 @@ constexpr std::string_view kUploadPath = "/php/UploadFilesHztData";
 // Only the upload has a body worth the name; anything else past this is refused unread.
 constexpr std::size_t kMaxOtherBodyBytes = 64 * 1024;
 constexpr std::uintmax_t kMaxUpdateInfoBytes = 1024 * 1024;
+constexpr std::size_t kMaxHeaderBytes = 32 * 1024;
 
 bool isHexSegment(std::string_view segment)
 {
@@ -61,9 +62,19 @@ std::string statusText(int status)
         return "411 Length Required\n";
     case 414:
         return "414 URI Too Long\n";
+    case 431:
+        return "431 Request Header Fields Too Large\n";
     default:
         return std::to_string(status) + "\n";
     }
+}
+
+std::size_t headerBytes(const httplib::Request& request)
+{
+    std::size_t total = 0;
+    for (const auto& [name, value] : request.headers)
+        total += name.size() + value.size();
+    return total;
 }
 
 // Past the small limit, or not a number at all.
@@ -166,6 +177,11 @@ void HttpService::installRoutes()
 
     server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         currentRequestLog() = RequestLog {std::chrono::steady_clock::now(), {}, {}};
+        // httplib limits each header line, not how many there are.
+        if (headerBytes(request) > kMaxHeaderBytes) {
+            response.status = 431;
+            return httplib::Server::HandlerResponse::Handled;
+        }
         // httplib would wait for the peer to close before it sees a body without a length.
         if (request.method != "GET" && request.method != "HEAD" && !request.has_header("Content-Length")
             && !request.has_header("Transfer-Encoding")) {
@@ -196,6 +212,7 @@ void HttpService::installRoutes()
                 break;
             case 400:
             case 414:
+            case 431:
                 Api::writeEnvelope(response, ErrorCode::BadInput, "请求格式错误");
                 break;
             case 404:
