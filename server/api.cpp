@@ -255,20 +255,18 @@ Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& res
         refusal = error;
     }
 
-    if (!request.is_multipart_form_data()) {
-        reader([](const char*, std::size_t) { return true; });
-        if (response.status == 413)
-            throw ApiError(ErrorCode::BadInput, "上传文件过大");
-        throw ApiError(ErrorCode::BadInput, "上传格式错误");
-    }
-
+    const bool multipart = request.is_multipart_form_data();
     UploadReceiver receiver(m_storage.scratchDir(), who.has_value());
-    const bool complete = reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
-                                 [&](const char* data, std::size_t length) { return receiver.onData(data, length); });
+    const bool complete = multipart
+        ? reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
+                 [&](const char* data, std::size_t length) { return receiver.onData(data, length); })
+        : reader([](const char*, std::size_t) { return true; });
     if (refusal)
         throw *refusal;
     if (!who)
         throw ApiError::tokenExpired();
+    if (!multipart && response.status != 413)
+        throw ApiError(ErrorCode::BadInput, "上传格式错误");
     // httplib answers 413 itself when the declared length is past the limit.
     if (response.status == 413)
         throw ApiError(ErrorCode::BadInput, "上传文件过大");
