@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <chrono>
@@ -203,6 +204,56 @@ bool LocalDatabase::isDirty() const
 void LocalDatabase::clearDirty()
 {
     QFile::remove(m_supportDirectory + QLatin1Char('/') + kDirtyFileName);
+}
+
+QString LocalDatabase::dirtyMarker() const
+{
+    QFile marker(m_supportDirectory + QLatin1Char('/') + kDirtyFileName);
+    if (!marker.open(QIODevice::ReadOnly))
+        return {};
+    const QString content = QString::fromUtf8(marker.readAll()).trimmed();
+    // An existing marker always reads as something, even an empty file.
+    return content.isEmpty() ? QStringLiteral("-") : content;
+}
+
+bool LocalDatabase::clearDirtyIf(const QString& marker)
+{
+    if (marker.isEmpty() || dirtyMarker() != marker)
+        return false;
+    clearDirty();
+    return true;
+}
+
+void LocalDatabase::backupTo(const QString& path)
+{
+    SQLite::Database& source = open();
+    QFile::remove(path);
+    {
+        SQLite::Database copy(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Backup backup(copy, source);
+        backup.executeStep(); // all pages in one step: a snapshot of one moment
+    }
+    int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void LocalDatabase::setAside(const QString& newPath)
+{
+    m_connection.reset();
+    m_archivePaths.reset();
+    const QString target = databasePath();
+    if (QFileInfo::exists(target)) {
+        std::error_code error;
+        std::filesystem::rename(fsPath(target), fsPath(newPath), error);
+        if (error)
+            throw std::runtime_error("cannot set the database aside: " + error.message());
+        removeSideFiles(target);
+        syncDirectory(m_supportDirectory);
+    }
+    clearDirty();
 }
 
 QStringList LocalDatabase::ensureArchivePaths()

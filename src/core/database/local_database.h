@@ -30,6 +30,17 @@ public:
     void markDirtyForUpload();
     bool isDirty() const;
     void clearDirty();
+    // The marker's content (a time with microseconds), empty when there is none.
+    QString dirtyMarker() const;
+    // Removes the marker only when it still holds `marker`: a change marked
+    // since then keeps its mark.
+    bool clearDirtyIf(const QString& marker);
+    // A consistent copy of the database taken through SQLite's online backup,
+    // whatever the connection is doing; the copy is written durably.
+    void backupTo(const QString& path);
+    // Closes the connection and moves "FMDB.db" to `newPath` in the support
+    // directory; the next open() starts an empty database. The change marker goes too.
+    void setAside(const QString& newPath);
     void setOnMarkedDirty(std::function<void()> callback) { m_onMarkedDirty = std::move(callback); }
 
     // The given time, or one millisecond after the last one handed out when it
