@@ -1,0 +1,102 @@
+#pragma once
+
+#include "database/local_database.h"
+#include "network/api_client.h"
+#include "network/service_hosts.h"
+#include "sync/db_data_store.h"
+#include "sync/download_service.h"
+#include "sync/icon_store.h"
+
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+enum class DbSyncResult { Skipped, UpToDate, Updated, Failed, Uploaded };
+
+// Shares the database of a team through the server: uploads the whole file
+// after local changes and installs a newer server copy when there is one,
+// plus the archives and the icons. Nothing is lost between the two: an
+// install never runs while an upload is in flight (nor the reverse), an
+// upload clears only the change mark it saw, local changes a server copy
+// replaces are kept beside it, and a database never goes to another account.
+class DataSyncService : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY changed)
+    Q_PROPERTY(int dataGeneration READ dataGeneration NOTIFY changed)
+
+public:
+    static inline const QString kDatabaseRecordFile = QStringLiteral("DBData.json");
+    static inline const QString kIconRecordFile = QStringLiteral("IconData.json");
+    static constexpr int kDebounceMs = 500;
+    static constexpr int kOverlayMs = 8000;
+
+    DataSyncService(LocalDatabase& database, ApiClient& api, DownloadService& downloads, const ServiceHosts& hosts,
+                    IconStore& icons, QObject* parent = nullptr);
+
+    QCoro::Task<DbSyncResult> checkAndSyncDatabase(QString managerId);
+    QCoro::Task<bool> checkForUpdates(QString managerId);
+    QCoro::Task<std::optional<DbDataModel>> uploadIfDirty(QString managerId);
+    void scheduleAutoUpload(const QString& managerId);
+    QCoro::Task<int> downloadArchiveFiles(QString managerId);
+    QCoro::Task<bool> syncIcons(QString managerId);
+    // The dashboard's refresh: the check, then the archives, then the icons;
+    // the result is the check's.
+    QCoro::Task<DbSyncResult> refreshAll(QString managerId);
+    // A different manager signed in: the database, its archives and icons of
+    // the previous one are set aside, never uploaded to this account.
+    void adoptAccount(const QString& managerId);
+    void dispose();
+
+    static QString buildDownloadUrl(const ServiceHosts& hosts, const QString& path);
+
+    bool isUploading() const { return m_isUploading; }
+    int dataGeneration() const { return m_generation; }
+    bool uploadPending() const { return m_uploadTimer.isActive(); }
+    DbDataStore& databaseRecord() { return m_databaseRecord; }
+    DbDataStore& iconRecord() { return m_iconRecord; }
+    void setDebounceMs(int ms) { m_uploadTimer.setInterval(ms); }
+    void setOverlayMs(int ms) { m_overlayTimer.setInterval(ms); }
+
+signals:
+    void changed();
+    // An automatic upload went up.
+    void uploaded();
+    // "FMDB.db" is another file now: open dialogs close.
+    void databaseReplaced();
+    // A server copy replaced changes never uploaded; they are kept in `path`.
+    void localChangesKept(const QString& path);
+    // The database of another account was set aside as `path`.
+    void accountDataSetAside(const QString& path);
+
+private:
+    QCoro::Task<std::optional<DbDataModel>> uploadLocked(QString managerId);
+    QCoro::Task<bool> downloadAndInstallMainDb(QString url);
+    QCoro::Task<bool> downloadAndInstallArchive(QString url);
+    void setUploadingUi(bool on);
+    void bumpGeneration();
+    QString workPath(const QString& name) const;
+
+    LocalDatabase& m_database;
+    ApiClient& m_api;
+    DownloadService& m_downloads;
+    const ServiceHosts& m_hosts;
+    IconStore& m_icons;
+    DbDataStore m_databaseRecord;
+    DbDataStore m_iconRecord;
+    // Private to this process and user: nothing else can plant or read files here.
+    QTemporaryDir m_work;
+
+    bool m_checking = false;
+    bool m_uploading = false;
+    bool m_syncingIcons = false;
+    bool m_checkingForUpdates = false;
+    bool m_isUploading = false;
+    int m_generation = 0;
+    QString m_pendingManagerId;
+    QTimer m_uploadTimer;
+    QTimer m_overlayTimer;
+};
