@@ -24,6 +24,10 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
       authModel(apiClient, authStorage),
       themeModel(supportDirectory),
       settingsModel(supportDirectory),
+      warehouseModel(supportDirectory),
+      profileDataModel(authModel, apiClient),
+      operationPasswordStore(supportDirectory),
+      appDatabase(database),
       systemBrowser(browserLauncher, serviceHosts)
 {
     themeModel.setSystemDarkProvider([] {
@@ -50,6 +54,7 @@ void AppContext::restore()
 {
     themeModel.restore();
     settingsModel.restore();
+    warehouseModel.restore();
     authModel.restore();
     router.setSignedIn(authModel.signedIn());
 }
@@ -67,6 +72,10 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "AppLoading", &loading);
     qmlRegisterSingletonInstance(uri, 1, 0, "SystemBrowser", &systemBrowser);
     qmlRegisterSingletonInstance(uri, 1, 0, "AuthModel", &authModel);
+    qmlRegisterSingletonInstance(uri, 1, 0, "WarehouseModel", &warehouseModel);
+    qmlRegisterSingletonInstance(uri, 1, 0, "ProfileDataModel", &profileDataModel);
+    qmlRegisterSingletonInstance(uri, 1, 0, "OperationPasswordStore", &operationPasswordStore);
+    qmlRegisterSingletonInstance(uri, 1, 0, "AppDatabase", &appDatabase);
 }
 
 QUrl AppContext::mainQmlUrl()

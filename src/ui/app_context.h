@@ -3,13 +3,17 @@
 #include "database/local_database.h"
 #include "features/auth/data/auth_model.h"
 #include "features/auth/data/auth_storage.h"
+#include "features/profile/data/profile_data_model.h"
 #include "layout/device_layout.h"
 #include "models/app_locale_model.h"
 #include "models/app_settings_model.h"
 #include "models/app_theme_model.h"
+#include "models/warehouse_model.h"
 #include "network/api_client.h"
 #include "network/service_hosts.h"
 #include "platform/native_channels.h"
+#include "security/operation_password_store.h"
+#include "ui/app_database.h"
 #include "ui/app_loading.h"
 #include "ui/app_router.h"
 #include "ui/app_toast.h"
@@ -58,6 +62,11 @@ public:
     AppLocaleModel localeModel;
     AppThemeModel themeModel;
     AppSettingsModel settingsModel;
+    WarehouseModel warehouseModel;
+    ProfileDataModel profileDataModel;
+    // Reads "security.json" at its first question, not at start.
+    OperationPasswordStore operationPasswordStore;
+    AppDatabase appDatabase;
     DeviceLayout deviceLayout;
     AppRouter router;
     AppToast toast;
