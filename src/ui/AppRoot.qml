@@ -16,7 +16,8 @@ Item {
     readonly property var pages: ({
         "/splash": splashPage,
         "/login": loginPage,
-        "/": dashboardPage
+        "/": dashboardPage,
+        "/profile": profilePage
     })
 
     function pageFor(location) {
@@ -29,6 +30,7 @@ Item {
     Component { id: splashPage; SplashPage {} }
     Component { id: loginPage; LoginPage {} }
     Component { id: dashboardPage; DashboardPage {} }
+    Component { id: profilePage; ProfilePage {} }
 
     MobileUnsupportedGate {
         anchors.fill: parent

@@ -67,10 +67,31 @@ Rectangle {
                     font.bold: true
                 }
                 Item { Layout.fillWidth: true }
-                Text {
-                    text: AuthModel.userName
-                    color: AppTheme.secondaryText
-                    font.pixelSize: 15
+                // The active warehouse; opens the warehouse management view.
+                Button {
+                    objectName: "dashboardWarehouseButton"
+                    flat: true
+                    text: WarehouseModel.activeName
+                    font.capitalization: Font.MixedCase
+                    icon.width: 0
+                    onClicked: AppRouter.push("/profile", ProfileQuickTarget.WarehouseManagement)
+                }
+                // The avatar and name open the profile page.
+                ItemDelegate {
+                    objectName: "dashboardProfileButton"
+                    implicitHeight: 44
+                    leftPadding: 8
+                    rightPadding: 12
+                    onClicked: AppRouter.push("/profile")
+                    contentItem: RowLayout {
+                        spacing: 8
+                        ProfileAvatar { name: AuthModel.userName; size: 32 }
+                        Text {
+                            text: AuthModel.userName
+                            color: AppTheme.secondaryText
+                            font.pixelSize: 15
+                        }
+                    }
                 }
                 Rectangle {
                     radius: 12
