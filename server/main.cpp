@@ -1,3 +1,4 @@
+#include "archive.h"
 #include "http_service.h"
 #include "options.h"
 #include "storage.h"
@@ -19,6 +20,16 @@ int addHdImage(const AddHdImageOptions& options)
     Storage storage(options.dataDir);
     SyncFileService files(storage, ServeOptions {}.maxUploadBytes);
     std::printf("%lld\n", static_cast<long long>(files.addHdImage(options)));
+    return 0;
+}
+
+int archive(const ArchiveOptions& options)
+{
+    const ArchiveReport report = runArchive(options, [](const std::string& line) {
+        std::fprintf(stderr, "stockmere-server: %s\n", line.c_str());
+        std::fflush(stderr);
+    });
+    std::printf("%s\n", archiveSummary(report).c_str());
     return 0;
 }
 
@@ -76,6 +87,8 @@ int main(int argc, char** argv)
     try {
         if (const auto* options = std::get_if<AddHdImageOptions>(&command))
             return addHdImage(*options);
+        if (const auto* options = std::get_if<ArchiveOptions>(&command))
+            return archive(*options);
         return serve(std::get<ServeOptions>(command));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "stockmere-server: %s\n", error.what());

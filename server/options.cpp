@@ -160,12 +160,41 @@ Command parseAddHdImage(const std::vector<std::string>& args)
     return options;
 }
 
+Command parseArchive(const std::vector<std::string>& args)
+{
+    ArchiveOptions options;
+    ArgReader reader(args, 1);
+    while (!reader.done()) {
+        const std::string name = reader.name();
+        const auto value = reader.takeValue();
+        if (!value)
+            return UsageError {"missing value for " + name};
+        if (name == "--data") {
+            options.dataDir = *value;
+        } else if (name == "--manager") {
+            const auto id = text::parseId(*value);
+            if (!id)
+                return UsageError {"--manager needs a manager id"};
+            options.managerId = *id;
+        } else if (name == "--before") {
+            options.before = *value;
+        } else {
+            return UsageError {"unknown option " + name};
+        }
+    }
+    if (options.dataDir.empty() || options.managerId == 0 || options.before.empty())
+        return UsageError {"archive needs --data, --manager and --before"};
+    return options;
+}
+
 } // namespace
 
 Command parseCommandLine(const std::vector<std::string>& args)
 {
     if (!args.empty() && args.front() == "add-hd-image")
         return parseAddHdImage(args);
+    if (!args.empty() && args.front() == "archive")
+        return parseArchive(args);
     return parseServe(args);
 }
 
@@ -175,5 +204,6 @@ std::string usageText()
            "                        [--tls-cert FILE --tls-key FILE] [--max-upload-bytes N]\n"
            "                        [--kdf-iterations N] [--test-routes]\n"
            "       stockmere-server add-hd-image --data DIR --manager ID --goods NAME --url PATH_OR_URL\n"
-           "                        [--index N] [--forbidden]\n";
+           "                        [--index N] [--forbidden]\n"
+           "       stockmere-server archive --data DIR --manager ID --before YYYY-MM-DD\n";
 }

@@ -32,11 +32,19 @@ struct AddHdImageOptions {
     bool forbidden = false;
 };
 
+// archive: moves old stock-in and stock-out records of a manager's current copy
+// into a new archive database.
+struct ArchiveOptions {
+    std::filesystem::path dataDir;
+    std::int64_t managerId = 0;
+    std::string before;  // checked by the command itself: a bad date is a refusal, not a usage error
+};
+
 struct UsageError {
     std::string message;
 };
 
-using Command = std::variant<ServeOptions, AddHdImageOptions, UsageError>;
+using Command = std::variant<ServeOptions, AddHdImageOptions, ArchiveOptions, UsageError>;
 
 inline constexpr int kMinKdfIterations = 1000;
 

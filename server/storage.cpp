@@ -19,8 +19,15 @@ namespace {
 constexpr int kSchemaVersion = 1;
 constexpr std::size_t kKeyBytes = 32;
 
-std::filesystem::path prepareDir(std::filesystem::path dir)
+std::filesystem::path prepareDir(std::filesystem::path dir, Storage::Mode mode)
 {
+    if (mode == Storage::Mode::Attach) {
+        if (!std::filesystem::is_regular_file(dir / "server.db"))
+            throw std::runtime_error(dir.string() + " holds no server database");
+        // The running server's uploads in progress live in tmp.
+        std::filesystem::create_directories(dir / "tmp");
+        return dir;
+    }
     std::filesystem::create_directories(dir);
     std::filesystem::create_directories(dir / "tmp");
     // Half-written uploads of an earlier run.
@@ -38,17 +45,20 @@ std::system_error fileError(const std::string& what, const std::filesystem::path
 
 } // namespace
 
-Storage::Storage(std::filesystem::path dataDir)
-    : m_dataDir(prepareDir(std::move(dataDir)))
-    , m_db((m_dataDir / "server.db").string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE)
+Storage::Storage(std::filesystem::path dataDir, Mode mode)
+    : m_dataDir(prepareDir(std::move(dataDir), mode))
+    , m_db((m_dataDir / "server.db").string(),
+           mode == Mode::Serve ? SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE : SQLite::OPEN_READWRITE)
     , m_serverKey(loadOrCreateKey(m_dataDir / "server.key"))
 {
-    ::chmod((m_dataDir / "server.db").c_str(), 0600);
+    if (mode == Mode::Serve)
+        ::chmod((m_dataDir / "server.db").c_str(), 0600);
     m_db.setBusyTimeout(5000);
-    m_db.exec("PRAGMA journal_mode=WAL");
+    if (mode == Mode::Serve)
+        m_db.exec("PRAGMA journal_mode=WAL");
     m_db.exec("PRAGMA synchronous=NORMAL");
     m_db.exec("PRAGMA foreign_keys=ON");
-    createSchema();
+    createSchema(mode);
 }
 
 std::int64_t Storage::now()
@@ -85,12 +95,12 @@ std::string Storage::loadOrCreateKey(const std::filesystem::path& file)
     return key;
 }
 
-void Storage::createSchema()
+void Storage::createSchema(Mode mode)
 {
     const int version = m_db.execAndGet("PRAGMA user_version").getInt();
     if (version == kSchemaVersion)
         return;
-    if (version != 0)
+    if (version != 0 || mode == Mode::Attach)
         throw std::runtime_error("server.db has schema version " + std::to_string(version) + ", expected "
                                  + std::to_string(kSchemaVersion));
     SQLite::Transaction transaction(m_db);

@@ -11,7 +11,15 @@
 // One connection behind one mutex: every statement runs with the lock held.
 class Storage {
 public:
-    explicit Storage(std::filesystem::path dataDir);
+    enum class Mode {
+        // The server itself: creates the directory and schema, clears leftover scratch files.
+        Serve,
+        // A command beside a running server: the database must exist and the
+        // server's scratch files are left alone.
+        Attach,
+    };
+
+    explicit Storage(std::filesystem::path dataDir, Mode mode = Mode::Serve);
 
     template <typename Fn>
     decltype(auto) locked(Fn&& fn)
@@ -29,7 +37,7 @@ public:
 
 private:
     static std::string loadOrCreateKey(const std::filesystem::path& file);
-    void createSchema();
+    void createSchema(Mode mode);
 
     std::filesystem::path m_dataDir;
     std::mutex m_mutex;

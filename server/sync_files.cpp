@@ -154,7 +154,7 @@ Json SyncFileService::hdImages(std::int64_t managerId)
     });
 }
 
-void SyncFileService::checkDataZip(const std::filesystem::path& zipFile)
+void SyncFileService::unpackDatabase(const std::filesystem::path& zipFile, files::ScratchFile& database)
 {
     const ZipArchive archive = openZip(zipFile);
     zip_int64_t index = zip_name_locate(archive.get(), "FMDB.db", 0);
@@ -172,7 +172,6 @@ void SyncFileService::checkDataZip(const std::filesystem::path& zipFile)
     if (index < 0)
         throw ApiError(ErrorCode::BadInput, kNoDatabase);
 
-    files::ScratchFile database(m_storage.scratchDir(), ".db");
     // A database compresses well, but not beyond this.
     const std::uint64_t limit = std::max<std::uint64_t>(m_maxUploadBytes * 8, 64ull * 1024 * 1024);
     readEntry(archive.get(), static_cast<zip_uint64_t>(index), limit, [&](const char* data, std::size_t length) {
@@ -208,6 +207,12 @@ void SyncFileService::checkDataZip(const std::filesystem::path& zipFile)
         throw ApiError(ErrorCode::BadInput, kBadDatabase);
 }
 
+void SyncFileService::checkDataZip(const std::filesystem::path& zipFile)
+{
+    files::ScratchFile database(m_storage.scratchDir(), ".db");
+    unpackDatabase(zipFile, database);
+}
+
 void SyncFileService::checkIconZip(const std::filesystem::path& zipFile)
 {
     const ZipArchive archive = openZip(zipFile);
@@ -223,6 +228,53 @@ void SyncFileService::checkIconZip(const std::filesystem::path& zipFile)
     }
 }
 
+std::string SyncFileService::newStoredPath(std::int64_t managerId, std::string_view fileName)
+{
+    return std::string(kFileRoot) + str(managerId) + "/" + crypto::randomHex(16) + "/" + std::string(fileName);
+}
+
+SyncFileService::Published SyncFileService::insertNextVersion(SQLite::Database& db, std::int64_t managerId,
+                                                              std::string_view kind, const std::string& relativePath)
+{
+    SQLite::Statement last(db, "SELECT COALESCE(MAX(version), 0) FROM sync_copies WHERE manager_id = ? AND kind = ?");
+    last.bind(1, managerId);
+    last.bind(2, std::string(kind));
+    last.executeStep();
+    const auto version = last.getColumn(0).getInt64() + 1;
+    last.reset();
+
+    const auto now = Storage::now();
+    SQLite::Statement insert(db, "INSERT INTO sync_copies (manager_id, kind, version, download_path, upload_time) "
+                                 "VALUES (?, ?, ?, ?, ?)");
+    insert.bind(1, managerId);
+    insert.bind(2, std::string(kind));
+    insert.bind(3, version);
+    insert.bind(4, relativePath);
+    insert.bind(5, now);
+    insert.exec();
+    const auto id = db.getLastInsertRowid();
+
+    Published published;
+    SQLite::Statement old(db, "SELECT download_path FROM sync_copies WHERE manager_id = ? AND kind = ? AND version < ?");
+    old.bind(1, managerId);
+    old.bind(2, std::string(kind));
+    old.bind(3, version - 1);
+    while (old.executeStep())
+        published.superseded.push_back(old.getColumn(0).getString());
+    SQLite::Statement drop(db, "DELETE FROM sync_copies WHERE manager_id = ? AND kind = ? AND version < ?");
+    drop.bind(1, managerId);
+    drop.bind(2, std::string(kind));
+    drop.bind(3, version - 1);
+    drop.exec();
+    published.record = copyRecord(id, managerId, version, relativePath, now);
+    return published;
+}
+
+void SyncFileService::removeStoredFile(const std::string& relativePath)
+{
+    removeStoredCopy(m_storage.dataDir() / relativePath);
+}
+
 Json SyncFileService::storeUpload(std::int64_t managerId, std::string_view kind, files::ScratchFile& upload)
 {
     upload.finish();
@@ -231,60 +283,29 @@ Json SyncFileService::storeUpload(std::int64_t managerId, std::string_view kind,
     else
         checkIconZip(upload.path());
 
-    // The random directory is the only secret of a download URL: downloads carry no token.
-    const std::string fileName = kind == "data" ? "FMDB.zip" : "HZTImage.zip";
-    const std::string directory = std::string(kFileRoot) + str(managerId) + "/" + crypto::randomHex(16);
-    const std::string relativePath = directory + "/" + fileName;
+    const std::string relativePath = newStoredPath(managerId, kind == "data" ? "FMDB.zip" : "HZTImage.zip");
     const std::filesystem::path target = m_storage.dataDir() / relativePath;
     std::filesystem::create_directories(target.parent_path());
     files::syncDirectory(target.parent_path().parent_path());
     upload.moveTo(target);
 
-    std::vector<std::string> superseded;
-    Json record;
+    Published published;
     try {
-        record = m_storage.locked([&](SQLite::Database& db) {
-            SQLite::Transaction transaction(db);
-            SQLite::Statement last(db, "SELECT COALESCE(MAX(version), 0) FROM sync_copies WHERE manager_id = ? AND kind = ?");
-            last.bind(1, managerId);
-            last.bind(2, std::string(kind));
-            last.executeStep();
-            const auto version = last.getColumn(0).getInt64() + 1;
-            last.reset();
-
-            const auto now = Storage::now();
-            SQLite::Statement insert(db, "INSERT INTO sync_copies (manager_id, kind, version, download_path, upload_time) "
-                                         "VALUES (?, ?, ?, ?, ?)");
-            insert.bind(1, managerId);
-            insert.bind(2, std::string(kind));
-            insert.bind(3, version);
-            insert.bind(4, relativePath);
-            insert.bind(5, now);
-            insert.exec();
-            const auto id = db.getLastInsertRowid();
-
-            // The previous copy stays for a client that is still downloading it; older ones go.
-            SQLite::Statement old(db, "SELECT download_path FROM sync_copies WHERE manager_id = ? AND kind = ? AND version < ?");
-            old.bind(1, managerId);
-            old.bind(2, std::string(kind));
-            old.bind(3, version - 1);
-            while (old.executeStep())
-                superseded.push_back(old.getColumn(0).getString());
-            SQLite::Statement drop(db, "DELETE FROM sync_copies WHERE manager_id = ? AND kind = ? AND version < ?");
-            drop.bind(1, managerId);
-            drop.bind(2, std::string(kind));
-            drop.bind(3, version - 1);
-            drop.exec();
+        published = m_storage.locked([&](SQLite::Database& db) {
+            // IMMEDIATE: another process (the archive command) may write meanwhile;
+            // a deferred read upgraded to a write would fail instead of waiting.
+            SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+            auto result = insertNextVersion(db, managerId, kind, relativePath);
             transaction.commit();
-            return copyRecord(id, managerId, version, relativePath, now);
+            return result;
         });
     } catch (...) {
         removeStoredCopy(target);
         throw;
     }
-    for (const auto& path : superseded)
-        removeStoredCopy(m_storage.dataDir() / path);
-    return record;
+    for (const auto& path : published.superseded)
+        removeStoredFile(path);
+    return published.record;
 }
 
 bool SyncFileService::isSafeRelativePath(std::string_view path)

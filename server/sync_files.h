@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // The shop copies clients upload and download: the database ("data"), the
 // icon pack ("icon"), archives and the HD picture list.
@@ -34,6 +36,25 @@ public:
 
     static bool isKnownKind(std::string_view kind) { return kind == "data" || kind == "icon"; }
     static bool isSafeRelativePath(std::string_view path);
+
+    // Unpacks the database of a "data" zip (its "FMDB.db", else its only ".db" entry)
+    // and checks it is a healthy SQLite file. Refusals throw ApiError.
+    void unpackDatabase(const std::filesystem::path& zipFile, files::ScratchFile& target);
+
+    // A new random directory for one stored file: the directory is the only
+    // secret of a download URL, as downloads carry no token.
+    static std::string newStoredPath(std::int64_t managerId, std::string_view fileName);
+
+    struct Published {
+        Json record;
+        std::vector<std::string> superseded;  // stored files no longer listed
+    };
+    // Inside the caller's transaction: `relativePath` becomes the next version of
+    // `kind`; the previous copy stays for a device still downloading it, older ones go.
+    static Published insertNextVersion(SQLite::Database& db, std::int64_t managerId, std::string_view kind,
+                                       const std::string& relativePath);
+    // Removes a stored file and the random directory that held only it.
+    void removeStoredFile(const std::string& relativePath);
 
 private:
     void checkDataZip(const std::filesystem::path& zipFile);
