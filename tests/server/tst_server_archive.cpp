@@ -228,10 +228,13 @@ private:
         return path;
     }
 
-    bool uploadShopDatabase()
+    // journalMode: how the client left its file; a WAL database must come out whole too.
+    bool uploadShopDatabase(const QString& journalMode = QStringLiteral("delete"))
     {
         m_original = buildShopDatabase();
         if (m_original.isEmpty())
+            return false;
+        if (TestSupport::sqlite3(m_original, QStringLiteral("PRAGMA journal_mode=%1;\n").arg(journalMode)).trimmed() != journalMode)
             return false;
         const QByteArray zip = makeZip({{QStringLiteral("FMDB.db"), TestSupport::readAll(m_original)}});
         return client().upload(QStringLiteral("data"), m_shop.managerId, zip, m_shop.identity()).code() == 0;
@@ -335,10 +338,18 @@ private slots:
         m_server.reset();
     }
 
+    void movesOldRecordsIntoNumberedArchives_data()
+    {
+        QTest::addColumn<QString>("journalMode");
+        QTest::newRow("rollback journal") << QStringLiteral("delete");
+        QTest::newRow("write-ahead log") << QStringLiteral("wal");
+    }
+
     void movesOldRecordsIntoNumberedArchives()
     {
+        QFETCH(QString, journalMode);
         QVERIFY(startServer());
-        QVERIFY(uploadShopDatabase());
+        QVERIFY(uploadShopDatabase(journalMode));
         const QJsonObject first = currentCopy();
         QCOMPARE(first.value("version_token").toString(), QStringLiteral("1"));
         const QStringList before = storedFiles(m_server->dataDir());
@@ -375,6 +386,8 @@ private slots:
         QVERIFY(!archiveCopy.isEmpty());
         QCOMPARE(TestSupport::sqlite3(mainCopy, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok\n"));
         QCOMPARE(TestSupport::sqlite3(archiveCopy, QStringLiteral("PRAGMA integrity_check;\n")), QStringLiteral("ok\n"));
+        // The copy goes back to the client in the journal mode the client chose.
+        QCOMPARE(TestSupport::sqlite3(mainCopy, QStringLiteral("PRAGMA journal_mode;\n")).trimmed(), journalMode);
 
         // The archive holds the record tables with the copy's own statements, and nothing else.
         const QString statements = tableStatements(m_original);
