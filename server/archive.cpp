@@ -115,10 +115,12 @@ std::optional<std::int64_t> recordKey(std::string_view text)
         const auto second = cursor.number(2, 2);
         if (!second || *second > 59)
             return std::nullopt;
-        if (cursor.take('.') && !cursor.number(1, 9))
-            return std::nullopt;
-        // More fraction digits than nine say nothing more.
-        while (cursor.number(1, 9)) {
+        if (cursor.take('.')) {
+            if (!cursor.number(1, 9))
+                return std::nullopt;
+            // Fraction digits past nine say nothing more.
+            while (cursor.number(1, 9)) {
+            }
         }
     }
     if (!cursor.atEnd() || !isCalendarDate(*year, *month, *day) || *hour > 23 || *minute > 59)

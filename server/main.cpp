@@ -17,7 +17,8 @@ namespace {
 
 int addHdImage(const AddHdImageOptions& options)
 {
-    Storage storage(options.dataDir);
+    // Beside a running server: its uploads in progress stay where they are.
+    Storage storage(options.dataDir, Storage::Mode::Attach);
     SyncFileService files(storage, ServeOptions {}.maxUploadBytes);
     std::printf("%lld\n", static_cast<long long>(files.addHdImage(options)));
     return 0;

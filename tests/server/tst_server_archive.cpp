@@ -117,6 +117,8 @@ const QList<RecordCase>& recordCases()
         {"statisticsStorage_1", "in trailing text", "2025.02.10 10:00 am", "2020-01-01 00:00:00.000", false, false},
         {"statisticsStorage_2", "in2 single digits", "2025.1.5 9:05", "", true, true},
         {"statisticsStorage_2", "in2 with seconds", " 2025-02-11 10:20:30 ", "", true, true},
+        {"statisticsStorage_2", "in2 three-digit seconds", "2025-02-11 10:20:301", "2020-01-01 00:00:00.000", false, false},
+        {"statisticsStorage_2", "in2 fraction of a second", "2025-02-11T10:20:30.123456789012", "", true, true},
         {"statisticsStorage_2", "in2 mid March", "2025.03.15 12:00", "2025-03-15 12:00:00.000", false, true},
         {"exwarehouse_1", "out early February", "2025.02.01 12:00", "2025-02-01 12:00:00.000", true, true},
         {"exwarehouse_1", "out morning of the date", "2025.03.01 08:00", "2025-03-01 08:00:00.000", false, true},
@@ -356,7 +358,7 @@ private slots:
 
         const RunResult march = archive(QStringLiteral("2025-03-01"));
         QVERIFY2(march.exitCode == 0, qPrintable(march.err));
-        QCOMPARE(march.out, QStringLiteral("archived manager=%1 before=2025-03-01 statisticsStorage=6 exwarehouse=3 "
+        QCOMPARE(march.out, QStringLiteral("archived manager=%1 before=2025-03-01 statisticsStorage=7 exwarehouse=3 "
                                            "version=2 archive=fmdb_archive_1.zip\n").arg(m_shop.managerId));
         QVERIFY(m_server->isRunning());
 
