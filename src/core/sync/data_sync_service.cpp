@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -134,6 +135,8 @@ void DataSyncService::dispose()
 
 QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadLocked(QString managerId)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     setUploadingUi(true);
     const QString snapshot = workPath(QStringLiteral("upload-snapshot.db"));
     const QString zip = QDir(m_database.supportDirectory()).filePath(QStringLiteral("FMDB.zip"));
@@ -142,9 +145,25 @@ QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadLocked(QString ma
         m_database._ensureDatabaseFile();
         // A consistent copy: writes that land while the zip is made do not tear it.
         m_database.backupTo(snapshot);
-        co_await QtConcurrent::run([snapshot, zip] { ZipService::zipSingleFile(snapshot, zip); });
-        record = co_await m_downloads.uploadDatabase(m_api.baseUrl() + QStringLiteral("/UploadFilesHztData"),
-                                                     managerId, zip);
+        // Named, not temporaries: GCC 12 ends a temporary's life at the suspension inside co_await.
+        QFuture<bool> zipping = QtConcurrent::run([snapshot, zip] {
+            try {
+                ZipService::zipSingleFile(snapshot, zip);
+                return true;
+            } catch (const std::exception& error) {
+                qCWarning(lcSync) << error.what();
+                return false;
+            }
+        });
+        const bool zipped = co_await zipping;
+        if (!self)
+            co_return std::nullopt;
+        if (zipped) {
+            const QString url = m_api.baseUrl() + QStringLiteral("/UploadFilesHztData");
+            record = co_await m_downloads.uploadDatabase(url, managerId, zip);
+            if (!self)
+                co_return std::nullopt;
+        }
         if (record && !record->version_token.isEmpty())
             m_databaseRecord.save(*record);
     } catch (const std::exception& error) {
@@ -159,11 +178,15 @@ QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadLocked(QString ma
 
 QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadIfDirty(QString managerId)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     if (managerId.isEmpty() || m_checking || m_uploading || !m_database.isDirty())
         co_return std::nullopt;
     m_uploading = true;
     const QString marker = m_database.dirtyMarker();
     const std::optional<DbDataModel> record = co_await uploadLocked(managerId);
+    if (!self)
+        co_return std::nullopt;
     if (record) {
         m_database.clearDirtyIf(marker);
         emit uploaded();
@@ -177,6 +200,8 @@ QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadIfDirty(QString m
 
 QCoro::Task<DbSyncResult> DataSyncService::checkAndSyncDatabase(QString managerId)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     // An install must never overtake an upload in flight; the upload's end reschedules.
     if (managerId.isEmpty() || m_checking || m_uploading)
         co_return DbSyncResult::Skipped;
@@ -185,12 +210,16 @@ QCoro::Task<DbSyncResult> DataSyncService::checkAndSyncDatabase(QString managerI
     try {
         const ApiParams params{{QStringLiteral("manager_id"), managerId}, {QStringLiteral("type"), QStringLiteral("data")}};
         const ApiResponse response = co_await m_api.get(QStringLiteral("CheckHztData"), params);
+        if (!self)
+            co_return DbSyncResult::Skipped;
         if (response.isSuccess() && response.data.is_array()) {
             if (response.data.empty()) {
                 // The server has no copy yet: this device's database becomes the team's.
                 m_uploading = true;
                 const QString marker = m_database.dirtyMarker();
                 const std::optional<DbDataModel> record = co_await uploadLocked(managerId);
+                if (!self)
+                    co_return DbSyncResult::Skipped;
                 if (record)
                     m_database.clearDirtyIf(marker);
                 m_uploading = false;
@@ -202,6 +231,8 @@ QCoro::Task<DbSyncResult> DataSyncService::checkAndSyncDatabase(QString managerI
                 } else {
                     const bool installed =
                         co_await downloadAndInstallMainDb(buildDownloadUrl(m_hosts, server.download_path));
+                    if (!self)
+                        co_return DbSyncResult::Skipped;
                     if (installed) {
                         m_databaseRecord.save(server);
                         result = DbSyncResult::Updated;
@@ -227,6 +258,8 @@ QCoro::Task<DbSyncResult> DataSyncService::checkAndSyncDatabase(QString managerI
 
 QCoro::Task<bool> DataSyncService::downloadAndInstallMainDb(QString url)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     const QString zip = workPath(QStringLiteral("FMDB.zip"));
     const QString unpacked = workPath(QStringLiteral("hztData"));
     bool installed = false;
@@ -234,6 +267,8 @@ QCoro::Task<bool> DataSyncService::downloadAndInstallMainDb(QString url)
         if (url.isEmpty())
             throw std::runtime_error("no address for the team copy");
         const bool downloaded = co_await m_downloads.download(url, zip);
+        if (!self)
+            co_return false;
         if (!downloaded)
             throw std::runtime_error("download failed");
         emptyDirectory(unpacked);
@@ -267,14 +302,22 @@ QCoro::Task<bool> DataSyncService::downloadAndInstallMainDb(QString url)
 
 QCoro::Task<bool> DataSyncService::checkForUpdates(QString managerId)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     if (managerId.isEmpty() || m_checkingForUpdates)
         co_return false;
     m_checkingForUpdates = true;
-    struct Clear {
-        bool& flag;
-        ~Clear() { flag = false; }
-    } clear{m_checkingForUpdates};
-    const DbSyncResult result = co_await checkAndSyncDatabase(managerId);
+    DbSyncResult result = DbSyncResult::Skipped;
+    try {
+        result = co_await checkAndSyncDatabase(managerId);
+    } catch (...) {
+        if (self)
+            m_checkingForUpdates = false;
+        throw;
+    }
+    if (!self)
+        co_return false;
+    m_checkingForUpdates = false;
     if (result != DbSyncResult::Updated)
         co_return false;
     bumpGeneration();
@@ -283,12 +326,16 @@ QCoro::Task<bool> DataSyncService::checkForUpdates(QString managerId)
 
 QCoro::Task<int> DataSyncService::downloadArchiveFiles(QString managerId)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     if (managerId.isEmpty())
         co_return 0;
     int installed = 0;
     try {
         const ApiParams params{{QStringLiteral("manager_id"), managerId}};
         const ApiResponse response = co_await m_api.get(QStringLiteral("GetArchiveFilesList"), params);
+        if (!self)
+            co_return 0;
         if (!response.isSuccess() || !response.data.is_array() || response.data.empty())
             co_return 0;
         const ordered_json list = response.data;
@@ -302,6 +349,8 @@ QCoro::Task<int> DataSyncService::downloadArchiveFiles(QString managerId)
             if (!url.contains(managerId))
                 continue;
             const bool ok = co_await downloadAndInstallArchive(url);
+            if (!self)
+                co_return 0;
             if (ok)
                 ++installed;
         }
@@ -318,6 +367,8 @@ QCoro::Task<int> DataSyncService::downloadArchiveFiles(QString managerId)
 
 QCoro::Task<bool> DataSyncService::downloadAndInstallArchive(QString url)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     const QString zipName = QUrl(url).path().section(QLatin1Char('/'), -1);
     if (zipName.isEmpty() || !zipName.endsWith(QLatin1String(".zip")))
         co_return false;
@@ -331,6 +382,8 @@ QCoro::Task<bool> DataSyncService::downloadAndInstallArchive(QString url)
     bool ok = false;
     try {
         const bool downloaded = co_await m_downloads.download(url, zip);
+        if (!self)
+            co_return false;
         if (downloaded) {
             emptyDirectory(unpacked);
             const auto file = ZipService::unzipAndFindFile(zip, unpacked, dbName);
@@ -356,6 +409,8 @@ QCoro::Task<bool> DataSyncService::downloadAndInstallArchive(QString url)
 
 QCoro::Task<bool> DataSyncService::syncIcons(QString managerId)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     if (managerId.isEmpty() || m_syncingIcons)
         co_return false;
     m_syncingIcons = true;
@@ -365,12 +420,17 @@ QCoro::Task<bool> DataSyncService::syncIcons(QString managerId)
     try {
         const ApiParams params{{QStringLiteral("manager_id"), managerId}, {QStringLiteral("type"), QStringLiteral("icon")}};
         const ApiResponse response = co_await m_api.get(QStringLiteral("CheckHztData"), params);
+        if (!self)
+            co_return false;
         if (response.isSuccess() && response.data.is_array() && !response.data.empty()
             && response.data.front().is_object()) {
             const DbDataModel server = DbDataModel::fromJson(response.data.front());
             bool downloaded = false;
-            if (!m_iconRecord.isSameVersion(server.manager_id, server.version_token))
+            if (!m_iconRecord.isSameVersion(server.manager_id, server.version_token)) {
                 downloaded = co_await m_downloads.download(buildDownloadUrl(m_hosts, server.download_path), zip);
+                if (!self)
+                    co_return false;
+            }
             if (downloaded) {
                 // Unpacked aside first, so a damaged archive leaves the current icons in place.
                 emptyDirectory(fresh);
@@ -397,9 +457,17 @@ QCoro::Task<bool> DataSyncService::syncIcons(QString managerId)
 
 QCoro::Task<DbSyncResult> DataSyncService::refreshAll(QString managerId)
 {
+    // The service may be gone when a step resumes (tests, shutdown).
+    const QPointer<DataSyncService> self(this);
     const DbSyncResult result = co_await checkAndSyncDatabase(managerId);
+    if (!self)
+        co_return DbSyncResult::Skipped;
     co_await downloadArchiveFiles(managerId);
+    if (!self)
+        co_return DbSyncResult::Skipped;
     co_await syncIcons(managerId);
+    if (!self)
+        co_return DbSyncResult::Skipped;
     co_return result;
 }
 

@@ -1,0 +1,407 @@
+#include "server/server_test_client.h"
+#include "support/api_test_support.h"
+#include "support/auth_test_support.h"
+#include "support/test_server.h"
+#include "support/test_support.h"
+#include "support/zip_test_support.h"
+#include "sync/data_sync_service.h"
+#include "sync/zip_service.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using TestSupport::await;
+
+namespace {
+
+// One installation: its account side, its database and its sync service.
+struct SyncDevice {
+    SyncDevice(TestServer& server, const QString& deviceId, const QString& fileServer = {})
+        : device(server.apiBaseUrl(), deviceId),
+          hosts(ServiceHosts::forServer(fileServer.isEmpty() ? server.baseUrl() : fileServer)),
+          database(device.path),
+          downloads(device.network, device.api),
+          sync(database, device.api, downloads, hosts, icons)
+    {
+        icons.init(device.path);
+        sync.setDebounceMs(50);
+    }
+
+    // A change of the shop's data, marked as the application marks it.
+    void change(const QString& value)
+    {
+        auto& db = database.open();
+        db.exec("create table if not exists test_marks(v text)");
+        SQLite::Statement insert(db, "insert into test_marks(v) values (?)");
+        insert.bind(1, value.toStdString());
+        insert.exec();
+        database.markDirtyForUpload();
+    }
+
+    static QStringList marksIn(const QString& file)
+    {
+        const QString out = TestSupport::sqlite3(file, QStringLiteral("select v from test_marks order by rowid;\n"));
+        return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QStringList marks() { return marksIn(database.databasePath()); }
+    QString managerId() const { return device.auth.managerId(); }
+
+    TestDevice device;
+    ServiceHosts hosts;
+    LocalDatabase database;
+    DownloadService downloads;
+    IconStore icons;
+    DataSyncService sync;
+};
+
+} // namespace
+
+class TestDataSync : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void firstRefreshUploadsThenIsUpToDate();
+    void teamDevicesShareChanges();
+    void burstOfChangesIsOneUpload();
+    void localChangesReplacedByTheTeamCopyAreKept();
+    void changeDuringUploadKeepsItsMark();
+    void installAndUploadNeverOverlap();
+    void refusedCheckUploadsNothing();
+    void failedDownloadLowersTheVersion();
+    void anotherAccountNeverGetsThisDatabase();
+    void iconsInstallOnce();
+    void archiveWithForeignNameIsSkipped();
+    void downloadUrls_data();
+    void downloadUrls();
+
+private:
+    // Registers a manager on `device` and makes a clerk whose token a second device uses.
+    QString registerManager(SyncDevice& device, const QString& phone);
+    QString clerkToken(SyncDevice& manager);
+    QString serverVersion(SyncDevice& device);
+
+    TestServer m_server;
+    int m_accounts = 0;
+};
+
+void TestDataSync::initTestCase()
+{
+    QVERIFY(m_server.start());
+}
+
+QString TestDataSync::registerManager(SyncDevice& device, const QString& phone)
+{
+    const auto error = await(device.device.auth.registerAccount(QStringLiteral("a"), QStringLiteral("secret1"), phone,
+                                                                QStringLiteral("s@shop.test")));
+    if (error)
+        qWarning().noquote() << *error;
+    return device.managerId();
+}
+
+QString TestDataSync::clerkToken(SyncDevice& manager)
+{
+    ServerTestClient client(m_server);
+    const Identity who{manager.device.auth.user()->userToken};
+    const QString name = QStringLiteral("clerk%1").arg(++m_accounts);
+    client.get(QStringLiteral("CreateClerk"), {{"manager_id", manager.managerId()}, {"userName", name}}, who);
+    const Reply list = client.get(QStringLiteral("GetClerkList"), {{"manager_id", manager.managerId()}}, who);
+    for (const QJsonValue clerk : list.data().toArray()) {
+        if (clerk.toObject().value("user_name").toString() == name)
+            return clerk.toObject().value("user_token").toString();
+    }
+    return {};
+}
+
+QString TestDataSync::serverVersion(SyncDevice& device)
+{
+    const ApiParams params{{"manager_id", device.managerId()}, {"type", "data"}};
+    const ApiResponse response = await(device.device.api.get(QStringLiteral("CheckHztData"), params));
+    const auto first = response.firstData();
+    return first ? jsonMemberText(*first, "version_token") : QString();
+}
+
+void TestDataSync::firstRefreshUploadsThenIsUpToDate()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-a1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000001"));
+    QVERIFY(!manager.isEmpty());
+    a.change(QStringLiteral("first"));
+
+    QSignalSpy changed(&a.sync, &DataSyncService::changed);
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+    QCOMPARE(a.sync.databaseRecord().record().manager_id, manager);
+    QCOMPARE(a.sync.databaseRecord().record().version_token, QStringLiteral("1"));
+    QVERIFY(!a.database.isDirty());
+    QVERIFY(!a.sync.isUploading());
+    QVERIFY(!changed.isEmpty()); // the overlay came and went
+    QVERIFY(!QFileInfo::exists(QDir(a.device.path).filePath("FMDB.zip")));
+    // The uploaded copy is this database.
+    ServerTestClient client(m_server);
+    const Reply record = client.get("CheckHztData", {{"manager_id", manager}, {"type", "data"}},
+                                    Identity{a.device.auth.user()->userToken});
+    const Reply zip = client.fetch(record.first().value("download_path").toString());
+    QTemporaryDir dir;
+    QVERIFY(TestSupport::writeAll(dir.filePath("copy.zip"), zip.body));
+    const auto file = ZipService::unzipAndFindFile(dir.filePath("copy.zip"), dir.filePath("x"), "FMDB.db");
+    QVERIFY(file);
+    QCOMPARE(SyncDevice::marksIn(*file), QStringList{"first"});
+
+    QCOMPARE(await(a.sync.checkAndSyncDatabase(manager)), DbSyncResult::UpToDate);
+    QCOMPARE(await(a.sync.checkAndSyncDatabase(QString())), DbSyncResult::Skipped);
+}
+
+void TestDataSync::teamDevicesShareChanges()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-b1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000002"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+
+    SyncDevice b(m_server, QStringLiteral("sync-b2"));
+    b.device.api.setUserToken(clerkToken(a));
+    b.device.api.setClerk(true);
+    QSignalSpy replaced(&b.sync, &DataSyncService::databaseReplaced);
+    QVERIFY(await(b.sync.checkForUpdates(manager)));
+    QCOMPARE(b.sync.dataGeneration(), 1);
+    QCOMPARE(replaced.size(), 1);
+
+    // A changes a record; 500 ms (here 50) after the last change it goes up by itself.
+    QSignalSpy uploaded(&a.sync, &DataSyncService::uploaded);
+    a.change(QStringLiteral("from A"));
+    a.sync.scheduleAutoUpload(manager);
+    QVERIFY(uploaded.wait(10000));
+    QCOMPARE(a.sync.databaseRecord().record().version_token, QStringLiteral("2"));
+
+    QVERIFY(await(b.sync.checkForUpdates(manager)));
+    QCOMPARE(b.marks(), QStringList{"from A"});
+    QCOMPARE(b.sync.dataGeneration(), 2);
+    QVERIFY(!await(b.sync.checkForUpdates(manager))); // nothing newer
+    QVERIFY(!await(a.sync.checkForUpdates(manager))); // A made that version itself
+}
+
+void TestDataSync::burstOfChangesIsOneUpload()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-c1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000003"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+    QSignalSpy uploaded(&a.sync, &DataSyncService::uploaded);
+    for (int i = 0; i < 10; ++i) {
+        a.change(QStringLiteral("stock in %1").arg(i));
+        a.sync.scheduleAutoUpload(manager);
+    }
+    QVERIFY(uploaded.wait(10000));
+    TestSupport::settle(300);
+    QCOMPARE(uploaded.size(), 1);
+    QCOMPARE(serverVersion(a), QStringLiteral("2"));
+    QVERIFY(!a.database.isDirty());
+}
+
+void TestDataSync::localChangesReplacedByTheTeamCopyAreKept()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-d1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000004"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+    SyncDevice b(m_server, QStringLiteral("sync-d2"));
+    b.device.api.setUserToken(clerkToken(a));
+    b.device.api.setClerk(true);
+    QVERIFY(await(b.sync.checkForUpdates(manager)));
+
+    // B changes something but A's newer copy reaches the server first.
+    b.change(QStringLiteral("from B"));
+    a.change(QStringLiteral("from A"));
+    QVERIFY(await(a.sync.uploadIfDirty(manager)));
+
+    QSignalSpy kept(&b.sync, &DataSyncService::localChangesKept);
+    QVERIFY(await(b.sync.checkForUpdates(manager)));
+    QCOMPARE(b.marks(), QStringList{"from A"});
+    QCOMPARE(kept.size(), 1);
+    const QString keptPath = kept.first().first().toString();
+    QVERIFY(QFileInfo(keptPath).fileName().startsWith(QStringLiteral("FMDB.local-")));
+    QCOMPARE(QFileInfo(keptPath).absolutePath(), QFileInfo(b.database.databasePath()).absolutePath());
+    QCOMPARE(SyncDevice::marksIn(keptPath), QStringList{"from B"});
+    QVERIFY(!b.database.isDirty()); // the team copy carries no local change
+    QVERIFY(!b.sync.uploadPending());
+}
+
+void TestDataSync::changeDuringUploadKeepsItsMark()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-e1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000005"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+
+    a.change(QStringLiteral("before"));
+    auto upload = a.sync.uploadIfDirty(manager); // runs until it waits for the zip
+    QVERIFY(a.sync.isUploading());
+    QThread::msleep(2); // the next mark carries another time
+    a.change(QStringLiteral("during"));
+    QVERIFY(await(std::move(upload)));
+    QVERIFY(a.database.isDirty());
+    QVERIFY(a.sync.uploadPending());
+
+    QSignalSpy uploaded(&a.sync, &DataSyncService::uploaded);
+    QVERIFY(uploaded.wait(10000));
+    QVERIFY(!a.database.isDirty());
+    QCOMPARE(serverVersion(a), QStringLiteral("3"));
+}
+
+void TestDataSync::installAndUploadNeverOverlap()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-f1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000006"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+
+    // A check while an upload is in flight does nothing.
+    a.change(QStringLiteral("one"));
+    auto upload = a.sync.uploadIfDirty(manager);
+    QCOMPARE(await(a.sync.checkAndSyncDatabase(manager)), DbSyncResult::Skipped);
+    QVERIFY(await(std::move(upload)));
+
+    // An upload while a check runs does nothing; the check's end schedules it.
+    a.change(QStringLiteral("two"));
+    auto check = a.sync.checkAndSyncDatabase(manager);
+    QCOMPARE(await(a.sync.uploadIfDirty(manager)), std::nullopt);
+    QCOMPARE(await(std::move(check)), DbSyncResult::UpToDate);
+    QVERIFY(a.database.isDirty());
+    QVERIFY(a.sync.uploadPending());
+    QSignalSpy uploaded(&a.sync, &DataSyncService::uploaded);
+    QVERIFY(uploaded.wait(10000));
+    QCOMPARE(serverVersion(a), QStringLiteral("3"));
+}
+
+void TestDataSync::refusedCheckUploadsNothing()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-g1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000007"));
+    SyncDevice other(m_server, QStringLiteral("sync-g2"));
+    QVERIFY(!registerManager(other, QStringLiteral("13500000008")).isEmpty());
+    other.change(QStringLiteral("other shop"));
+
+    // Another shop's id: the server refuses, and that is not "no copy yet".
+    QCOMPARE(await(other.sync.checkAndSyncDatabase(manager)), DbSyncResult::Skipped);
+    QCOMPARE(serverVersion(a), QString());
+    QVERIFY(other.sync.databaseRecord().record().version_token.isEmpty());
+    QCOMPARE(await(other.sync.syncIcons(manager)), false);
+    QCOMPARE(await(other.sync.downloadArchiveFiles(manager)), 0);
+}
+
+void TestDataSync::failedDownloadLowersTheVersion()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-h1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000009"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+    a.change(QStringLiteral("kept here"));
+
+    // The files are unreachable from this device: the download fails and nothing is replaced.
+    SyncDevice b(m_server, QStringLiteral("sync-h2"), QStringLiteral("http://127.0.0.1:9"));
+    b.device.api.setUserToken(clerkToken(a));
+    b.device.api.setClerk(true);
+    b.change(QStringLiteral("b's own"));
+    DbDataModel seen;
+    seen.manager_id = manager;
+    seen.version_token = QStringLiteral("5");
+    b.sync.databaseRecord().save(seen);
+    QCOMPARE(await(b.sync.checkAndSyncDatabase(manager)), DbSyncResult::Failed);
+    QCOMPARE(b.sync.databaseRecord().record().version_token, QStringLiteral("4"));
+    QCOMPARE(b.marks(), QStringList{"b's own"});
+    QVERIFY(b.database.isDirty());
+}
+
+void TestDataSync::anotherAccountNeverGetsThisDatabase()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-i1"));
+    const QString first = registerManager(a, QStringLiteral("13500000010"));
+    QCOMPARE(await(a.sync.refreshAll(first)), DbSyncResult::Uploaded);
+    a.change(QStringLiteral("first shop"));
+    QVERIFY(TestSupport::writeAll(QDir(a.device.path).filePath("fmdb_archive_3.db"), "archive of the first shop"));
+    QDir(a.device.path).mkpath("HZTImage");
+
+    a.device.auth.logout();
+    QVERIFY(!await(a.device.auth.registerAccount(QStringLiteral("b"), QStringLiteral("secret1"),
+                                                 QStringLiteral("13500000011"), QStringLiteral("t@shop.test"))));
+    const QString second = a.managerId();
+    QVERIFY(second != first);
+
+    QSignalSpy setAside(&a.sync, &DataSyncService::accountDataSetAside);
+    a.sync.adoptAccount(second);
+    QCOMPARE(setAside.size(), 1);
+    const QString kept = setAside.first().first().toString();
+    QVERIFY(QFileInfo(kept).fileName().startsWith(QStringLiteral("FMDB.manager-%1-").arg(first)));
+    QCOMPARE(SyncDevice::marksIn(kept), QStringList{"first shop"});
+    QVERIFY(a.database.ensureArchivePaths().isEmpty());
+    QVERIFY(QFileInfo::exists(QDir(a.device.path).filePath(QStringLiteral("fmdb_archive_3.manager-%1.db").arg(first))));
+    QVERIFY(!QFileInfo::exists(QDir(a.device.path).filePath("HZTImage")));
+    QVERIFY(!a.database.isDirty());
+    QVERIFY(a.sync.databaseRecord().record().manager_id.isEmpty());
+
+    // The new account's first refresh uploads an empty database, never the first shop's.
+    QCOMPARE(await(a.sync.refreshAll(second)), DbSyncResult::Uploaded);
+    QVERIFY(a.marks().isEmpty());
+    // Adopting the same account again changes nothing.
+    a.sync.adoptAccount(second);
+    QCOMPARE(setAside.size(), 1);
+}
+
+void TestDataSync::iconsInstallOnce()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-j1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000012"));
+    QCOMPARE(await(a.sync.syncIcons(manager)), false); // none on the server yet
+
+    QTemporaryDir dir;
+    TestSupport::writeZip(dir.filePath("icons.zip"), {{"饮料_可乐.png", "png"}, {"sub/零食_薯片.jpg", "jpg"}});
+    ServerTestClient client(m_server);
+    const Reply up = client.upload("icon", manager, TestSupport::readAll(dir.filePath("icons.zip")),
+                                   Identity{a.device.auth.user()->userToken});
+    QCOMPARE(up.code(), 0);
+
+    QVERIFY(await(a.sync.syncIcons(manager)));
+    QCOMPARE(a.icons.pathFor(QStringLiteral("饮料"), QStringLiteral("可乐")),
+             std::optional<QString>(QDir(a.device.path).filePath("HZTImage/饮料_可乐.png")));
+    QVERIFY(a.icons.pathFor(QStringLiteral("零食"), QStringLiteral("薯片.jpg")));
+    QCOMPARE(a.sync.dataGeneration(), 1);
+    QCOMPARE(await(a.sync.syncIcons(manager)), false); // same version
+}
+
+void TestDataSync::archiveWithForeignNameIsSkipped()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-k1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000013"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+    a.change(QStringLiteral("main"));
+    const QByteArray before = TestSupport::readAll(a.database.databasePath());
+
+    // A listed archive whose name would land on the main database.
+    TestSupport::sqlite3(m_server.dataDir() + "/server.db",
+                         QStringLiteral("insert into archives(manager_id, version_index, download_path, upload_time) "
+                                        "values (%1, 1, 'hzt_db_files/team_management/%1/abc/FMDB.zip', 0);\n")
+                             .arg(manager));
+    QCOMPARE(await(a.sync.downloadArchiveFiles(manager)), 0);
+    QCOMPARE(TestSupport::readAll(a.database.databasePath()), before);
+    QCOMPARE(a.marks(), QStringList{"main"});
+}
+
+void TestDataSync::downloadUrls_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("absolute") << "https://cdn.test/x.zip" << "https://cdn.test/x.zip";
+    QTest::newRow("global files") << "hzt_db_files/team_management2/7/a.zip" << "https://global.test/hzt_db_files/team_management2/7/a.zip";
+    QTest::newRow("files") << "hzt_db_files/team_management/7/a.zip" << "https://files.test/hzt_db_files/team_management/7/a.zip";
+    QTest::newRow("web") << "other/a.zip" << "https://web.test/other/a.zip";
+}
+
+void TestDataSync::downloadUrls()
+{
+    QTemporaryDir dir;
+    const QByteArray hostsJson =
+        R"({"webHost":"https://web.test","fileHost":"https://files.test/","globalFileHost":"https://global.test"})";
+    QVERIFY(TestSupport::writeAll(dir.filePath("service_hosts.json"), hostsJson));
+    const ServiceHosts hosts = ServiceHosts::load(dir.path());
+    QFETCH(QString, path);
+    QTEST(DataSyncService::buildDownloadUrl(hosts, path), "url");
+}
+
+QTEST_GUILESS_MAIN(TestDataSync)
+#include "tst_data_sync.moc"

@@ -1,0 +1,132 @@
+#include "support/test_support.h"
+#include "support/zip_test_support.h"
+#include "sync/zip_service.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString run(const QString& program, const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestZipService : public QObject {
+    Q_OBJECT
+
+private slots:
+    void singleEntryReadByAnotherProgram();
+    void missingSourceFails();
+    void entryNames_data();
+    void entryNames();
+    void hostileArchiveWritesOnlyInside();
+    void findFilePrefersTheName();
+    void notAZip();
+};
+
+void TestZipService::singleEntryReadByAnotherProgram()
+{
+    QTemporaryDir dir;
+    QByteArray content;
+    for (int i = 0; i < 5000; ++i)
+        content += "row " + QByteArray::number(i) + " of the shop\n";
+    const QString source = dir.filePath("copy-of-anything.db");
+    QVERIFY(TestSupport::writeAll(source, content));
+    const QString zip = dir.filePath("out/FMDB.zip");
+    ZipService::zipSingleFile(source, zip);
+
+    QCOMPARE(run("unzip", {"-Z1", zip}).trimmed(), QStringLiteral("FMDB.db"));
+    QCOMPARE(run("unzip", {"-p", zip, "FMDB.db"}).toUtf8(), content);
+    QVERIFY(run("unzip", {"-v", zip}).contains(QStringLiteral("Defl")));
+    QVERIFY(QFileInfo(zip).size() < content.size() / 2);
+    QVERIFY(!QFileInfo::exists(zip + ".part"));
+}
+
+void TestZipService::missingSourceFails()
+{
+    QTemporaryDir dir;
+    try {
+        ZipService::zipSingleFile(dir.filePath("none.db"), dir.filePath("FMDB.zip"));
+        QFAIL("no error for a missing source");
+    } catch (const std::runtime_error& error) {
+        QVERIFY(QString::fromUtf8(error.what()).startsWith(QStringLiteral("ZIP 压缩失败：")));
+    }
+    QVERIFY(!QFileInfo::exists(dir.filePath("FMDB.zip")));
+}
+
+void TestZipService::entryNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("safe");
+    QTest::newRow("plain") << "FMDB.db" << true;
+    QTest::newRow("nested") << "data/FMDB.db" << true;
+    QTest::newRow("inner dots") << "a/../b.png" << true;
+    QTest::newRow("parent") << "../FMDB.db" << false;
+    QTest::newRow("deep parent") << "a/../../x" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("backslash") << "a\\b" << false;
+    QTest::newRow("drive") << "C:evil" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestZipService::entryNames()
+{
+    QFETCH(QString, name);
+    QTEST(ZipService::isSafeEntryName(name), "safe");
+}
+
+void TestZipService::hostileArchiveWritesOnlyInside()
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("hostile.zip");
+    TestSupport::writeZip(zip, {{"../escaped.txt", "x"},
+                   {"/tmp/absolute.txt", "x"},
+                   {"a\\b.txt", "x"},
+                   {"link", "->/etc"},
+                   {"__MACOSX/FMDB.db", "fork"},
+                   {"icons/._kind_name.png", "fork"},
+                   {"icons/", ""},
+                   {"icons/kind_name.png", "png"},
+                   {"data/FMDB.db", "db"}});
+    const QString target = dir.filePath("unpacked");
+    const QStringList written = ZipService::unzip(zip, target);
+    QCOMPARE(written, (QStringList{target + "/icons/kind_name.png", target + "/data/FMDB.db"}));
+    QVERIFY(!QFileInfo::exists(dir.filePath("escaped.txt")));
+    QVERIFY(!QFileInfo::exists(target + "/link"));
+    QVERIFY(!QFileInfo::exists(target + "/__MACOSX"));
+    QCOMPARE(TestSupport::readAll(target + "/data/FMDB.db"), QByteArray("db"));
+    QCOMPARE(ZipService::unzipAndFindFile(zip, dir.filePath("again"), "FMDB.db"),
+             std::optional<QString>(dir.filePath("again") + "/data/FMDB.db"));
+}
+
+void TestZipService::findFilePrefersTheName()
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("other.zip");
+    TestSupport::writeZip(zip, {{"notes.txt", "n"}, {"shop.db", "s"}});
+    QCOMPARE(ZipService::unzipAndFindFile(zip, dir.filePath("x"), "FMDB.db"),
+             std::optional<QString>(dir.filePath("x") + "/notes.txt"));
+    const QString empty = dir.filePath("empty.zip");
+    TestSupport::writeZip(empty, {{"__MACOSX/a", "a"}});
+    QCOMPARE(ZipService::unzipAndFindFile(empty, dir.filePath("y"), "FMDB.db"), std::nullopt);
+}
+
+void TestZipService::notAZip()
+{
+    QTemporaryDir dir;
+    QVERIFY(TestSupport::writeAll(dir.filePath("bad.zip"), "this is not an archive"));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ZipService::unzip(dir.filePath("bad.zip"), dir.filePath("out")));
+}
+
+QTEST_GUILESS_MAIN(TestZipService)
+#include "tst_zip_service.moc"
