@@ -36,10 +36,11 @@ QCoro::Task<bool> OperationGuard::confirm(QString action)
     m_busy = false;
     m_promptOpen = true;
     emit promptChanged();
-    const bool confirmed = co_await qCoro(this, &OperationGuard::finished);
-    if (!self)
-        co_return false;
-    co_return confirmed;
+    OperationGuardAnswer answer;
+    connect(this, &OperationGuard::finished, &answer, &OperationGuardAnswer::answered);
+    connect(this, &QObject::destroyed, &answer, [&answer] { emit answer.answered(false); });
+    const bool confirmed = co_await qCoro(&answer, &OperationGuardAnswer::answered);
+    co_return self && confirmed;
 }
 
 void OperationGuard::submit(const QString& input)

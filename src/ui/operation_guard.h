@@ -8,6 +8,14 @@
 
 #include <qcoro/qcorotask.h>
 
+// Carries the prompt's answer to a waiting confirm(); it lives in the waiting
+// coroutine, so the answer arrives even when the guard itself goes away.
+class OperationGuardAnswer : public QObject {
+    Q_OBJECT
+signals:
+    void answered(bool confirmed);
+};
+
 // The one call guarded actions make before they run: without an operation
 // password it answers yes at once; otherwise it opens the prompt (a view
 // bound to this object) and answers what the prompt ends with.
