@@ -243,6 +243,7 @@ void TestApiClient::tokenExpiryHandledOnce()
     // The message alone also counts.
     await(client.get(QStringLiteral("_test/envelope"), {{"code", "9"}, {"msg", "access token expire!"}}));
     QTRY_COMPARE(runs, 3);
+    QTRY_VERIFY(!client.isHandlingTokenExpiry());
 }
 
 void TestApiClient::deviceId()
