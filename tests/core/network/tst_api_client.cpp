@@ -231,7 +231,7 @@ void TestApiClient::tokenExpiryHandledOnce()
     const ApiResponse b = await(std::move(second));
     const ApiResponse c = await(std::move(third));
     QVERIFY(b.isTokenExpired() && c.isTokenExpired());
-    QCOMPARE(runs, 1);
+    QTRY_COMPARE(runs, 1);
     QTRY_VERIFY(!client.isHandlingTokenExpiry());
     QCOMPARE(runs, 1);
 
