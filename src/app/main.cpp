@@ -69,6 +69,7 @@ int main(int argc, char** argv)
 
     // 6–7. Shared state objects (the language starts as Chinese), restored from their files.
     context.restore();
+    context.wireSync();
 
     // 14. The root screen.
     context.registerWithQml();
@@ -84,6 +85,8 @@ int main(int argc, char** argv)
         return 1;
     // 5. The desktop window.
     AppWindow::placeAndShow(window);
+    QObject::connect(&context.dataSync, &DataSyncService::databaseReplaced, window,
+                     [window] { AppWindow::closeOpenPopups(window); });
     QObject::connect(&fileOpenHost, &DesktopFileOpenHost::activationRequested, window, [window] {
         window->raise();
         window->requestActivate();

@@ -69,6 +69,10 @@ Item {
         }
     }
 
+    AppUploadOverlay {
+        anchors.fill: parent
+    }
+
     AppLoadingOverlay {
         anchors.fill: parent
     }

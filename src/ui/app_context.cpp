@@ -1,5 +1,8 @@
 #include "ui/app_context.h"
 
+#include "localization/app_strings.h"
+
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QQmlEngine>
@@ -22,6 +25,8 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
       apiClient(network, supportDirectory, serviceHosts.apiBaseUrl()),
       authStorage(supportDirectory, credentialStoreFor(credentials, supportDirectory)),
       authModel(apiClient, authStorage),
+      downloads(network, apiClient),
+      dataSync(database, apiClient, downloads, serviceHosts, iconStore),
       themeModel(supportDirectory),
       settingsModel(supportDirectory),
       warehouseModel(supportDirectory),
@@ -42,6 +47,46 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
                      [this](const QString& message) { toast.show(message); });
 }
 
+void AppContext::wireSync()
+{
+    database.setOnMarkedDirty([this] {
+        if (authModel.signedIn())
+            dataSync.scheduleAutoUpload(authModel.managerId());
+    });
+    router.setOnNavigate([this] {
+        const QString managerId = authModel.signedIn() ? authModel.managerId() : QString();
+        if (managerId.isEmpty())
+            return;
+        QCoro::connect(dataSync.checkForUpdates(managerId), &toast, [this](bool updated) {
+            if (updated)
+                toast.show(QStringLiteral("团队数据已更新"));
+        });
+    });
+    // The database belongs to the account it was synced with: another manager's never goes up.
+    QObject::connect(&authModel, &AuthModel::changed, &dataSync, [this] {
+        if (authModel.signedIn())
+            dataSync.adoptAccount(authModel.managerId());
+    });
+    QObject::connect(&dataSync, &DataSyncService::uploaded, &toast,
+                     [this] { toast.show(QStringLiteral("团队数据上传成功")); });
+    QObject::connect(&dataSync, &DataSyncService::localChangesKept, &toast, [this](const QString& path) {
+        toast.show(AppStrings::of(localeModel.locale())
+                       .text(QStringLiteral("团队数据已替换本机未上传的修改，本机修改已另存为 %1"),
+                             QStringLiteral("The team's data replaced changes not yet uploaded; they were kept as %1"))
+                       .arg(QFileInfo(path).fileName()),
+                   6000);
+    });
+    QObject::connect(&dataSync, &DataSyncService::accountDataSetAside, &toast, [this](const QString& path) {
+        toast.show(AppStrings::of(localeModel.locale())
+                       .text(QStringLiteral("上一个账号的数据已另存为 %1"),
+                             QStringLiteral("The previous account's data was kept as %1"))
+                       .arg(QFileInfo(path).fileName()),
+                   6000);
+    });
+    if (authModel.signedIn())
+        dataSync.adoptAccount(authModel.managerId());
+}
+
 void AppContext::useServer(const QString& baseUrl)
 {
     serviceHosts = ServiceHosts::forServer(baseUrl);
@@ -56,6 +101,7 @@ void AppContext::restore()
     settingsModel.restore();
     warehouseModel.restore();
     authModel.restore();
+    iconStore.init(supportDirectory);
     router.setSignedIn(authModel.signedIn());
 }
 
@@ -73,6 +119,7 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "SystemBrowser", &systemBrowser);
     qmlRegisterSingletonInstance(uri, 1, 0, "AuthModel", &authModel);
     qmlRegisterSingletonInstance(uri, 1, 0, "WarehouseModel", &warehouseModel);
+    qmlRegisterSingletonInstance(uri, 1, 0, "DataSyncService", &dataSync);
     qmlRegisterSingletonInstance(uri, 1, 0, "ProfileDataModel", &profileDataModel);
     qmlRegisterSingletonInstance(uri, 1, 0, "OperationPasswordStore", &operationPasswordStore);
     qmlRegisterSingletonInstance(uri, 1, 0, "AppDatabase", &appDatabase);

@@ -11,6 +11,9 @@
 #include "models/warehouse_model.h"
 #include "network/api_client.h"
 #include "network/service_hosts.h"
+#include "sync/data_sync_service.h"
+#include "sync/download_service.h"
+#include "sync/icon_store.h"
 #include "platform/native_channels.h"
 #include "security/operation_password_store.h"
 #include "ui/app_database.h"
@@ -39,6 +42,9 @@ public:
 
     // Reads every preference file; each object keeps its defaults on a bad file.
     void restore();
+    // Team sync triggers: every change schedules an upload, every page change
+    // checks for a newer copy; the dashboard calls dataSync.refreshAll().
+    void wireSync();
     // Points every service host at one server (its API under "/php").
     void useServer(const QString& baseUrl);
     // Makes the objects reachable from QML (module "Stockmere.State"). Once per process.
@@ -58,6 +64,9 @@ public:
     ApiClient apiClient;
     AuthStorage authStorage;
     AuthModel authModel;
+    DownloadService downloads;
+    IconStore iconStore;
+    DataSyncService dataSync;
 
     AppLocaleModel localeModel;
     AppThemeModel themeModel;

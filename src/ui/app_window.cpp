@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -33,6 +34,31 @@ void placeAndShow(QQuickWindow* window)
     }
     window->show();
     window->requestActivate();
+}
+
+namespace {
+
+int closePopupsUnder(QQuickItem* item)
+{
+    int closed = 0;
+    // Popups are not items: they hang as plain children of the item that declares them.
+    // "visible" and not "opened": a popup still running its enter transition counts.
+    for (QObject* child : item->children()) {
+        if (child->inherits("QQuickPopup") && child->property("visible").toBool()) {
+            QMetaObject::invokeMethod(child, "close");
+            ++closed;
+        }
+    }
+    for (QQuickItem* child : item->childItems())
+        closed += closePopupsUnder(child);
+    return closed;
+}
+
+} // namespace
+
+int closeOpenPopups(QQuickWindow* window)
+{
+    return window ? closePopupsUnder(window->contentItem()) : 0;
 }
 
 } // namespace AppWindow

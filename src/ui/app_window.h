@@ -12,4 +12,8 @@ QQuickWindow* find(const QQmlApplicationEngine& engine);
 // centred in its free area, then shows and focuses it.
 void placeAndShow(QQuickWindow* window);
 
+// Closes every dialog, sheet and menu open over the pages; returns how many.
+// Used when the database was replaced, so none keeps showing the old data.
+int closeOpenPopups(QQuickWindow* window);
+
 } // namespace AppWindow

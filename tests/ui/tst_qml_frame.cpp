@@ -212,8 +212,15 @@ void TestQmlFrame::signInReachesHomeAndSignOutReturns()
     QCOMPARE(find("shopName")->property("text").toString(), QStringLiteral("框架小店"));
     QVERIFY(m_context->authModel.isManager());
 
+    // A replaced database closes whatever dialog is open.
     press("signOutButton");
     QTRY_VERIFY(find("confirmSignOut"));
+    QCOMPARE(AppWindow::closeOpenPopups(m_window), 1);
+    QTRY_VERIFY(!find("confirmSignOut") || !find("confirmSignOut")->isVisible());
+    QCOMPARE(AppWindow::closeOpenPopups(m_window), 0);
+
+    press("signOutButton");
+    QTRY_VERIFY(find("confirmSignOut") && find("confirmSignOut")->isVisible());
     press("confirmSignOut");
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/login"));
     QVERIFY(!m_context->authModel.signedIn());
