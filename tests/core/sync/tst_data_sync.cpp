@@ -72,6 +72,7 @@ private slots:
     void failedDownloadLowersTheVersion();
     void anotherAccountNeverGetsThisDatabase();
     void iconsInstallOnce();
+    void archivesMadeOnTheServerArrive();
     void archiveWithForeignNameIsSkipped();
     void downloadUrls_data();
     void downloadUrls();
@@ -361,6 +362,42 @@ void TestDataSync::iconsInstallOnce()
     QVERIFY(a.icons.pathFor(QStringLiteral("零食"), QStringLiteral("薯片.jpg")));
     QCOMPARE(a.sync.dataGeneration(), 1);
     QCOMPARE(await(a.sync.syncIcons(manager)), false); // same version
+}
+
+void TestDataSync::archivesMadeOnTheServerArrive()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-l1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000014"));
+    auto& db = a.database.open();
+    for (const char* time : {"2024.05.01 09:00", "2024.12.31 23:59", "2025.02.01 08:00"}) {
+        SQLite::Statement insert(db, "insert into statisticsStorage_1(BG_goodsName, BG_goodsStorageTime) values ('tea', ?)");
+        insert.bind(1, time);
+        insert.exec();
+    }
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+
+    // The server moves the records of 2024 into an archive and publishes the smaller copy.
+    QProcess archive;
+    archive.start(TestServer::executable(), {"archive", "--data", m_server.dataDir(), "--manager", manager,
+                                              "--before", "2025-01-01"});
+    QVERIFY(archive.waitForFinished(60000));
+    QCOMPARE(archive.exitCode(), 0);
+
+    QCOMPARE(await(a.sync.downloadArchiveFiles(manager)), 1);
+    const QStringList archives = a.database.ensureArchivePaths();
+    QCOMPARE(archives.size(), 1);
+    QCOMPARE(QFileInfo(archives.first()).fileName(), QStringLiteral("fmdb_archive_1.db"));
+    const QString old = TestSupport::sqlite3(archives.first(),
+                                             "select BG_goodsStorageTime from statisticsStorage_1 order by 1;\n");
+    QCOMPARE(old.split('\n', Qt::SkipEmptyParts), (QStringList{"2024.05.01 09:00", "2024.12.31 23:59"}));
+
+    QVERIFY(await(a.sync.checkForUpdates(manager)));
+    const QString main = TestSupport::sqlite3(a.database.databasePath(),
+                                              "select BG_goodsStorageTime from statisticsStorage_1;\n");
+    QCOMPARE(main.split('\n', Qt::SkipEmptyParts), QStringList{"2025.02.01 08:00"});
+    // Archives are downloaded again on every refresh, replacing the copy in place.
+    QCOMPARE(await(a.sync.downloadArchiveFiles(manager)), 1);
+    QCOMPARE(a.database.ensureArchivePaths().size(), 1);
 }
 
 void TestDataSync::archiveWithForeignNameIsSkipped()
