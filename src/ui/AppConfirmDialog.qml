@@ -30,12 +30,14 @@ Dialog {
         Button {
             objectName: "confirmDialogCancel"
             flat: true
+            font.capitalization: Font.MixedCase
             text: root.cancelText
             onClicked: root.close()
         }
         Button {
             objectName: "confirmDialogConfirm"
             flat: true
+            font.capitalization: Font.MixedCase
             text: root.confirmText
             Material.foreground: root.destructive ? AppTheme.error : AppTheme.primary
             onClicked: {

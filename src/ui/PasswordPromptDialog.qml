@@ -65,12 +65,14 @@ Dialog {
     footer: DialogButtonBox {
         Button {
             flat: true
+            font.capitalization: Font.MixedCase
             text: AppStrings.text("取消", "Cancel")
             onClicked: root.guard.cancel()
         }
         Button {
             objectName: "operationPasswordConfirm"
             flat: true
+            font.capitalization: Font.MixedCase
             enabled: !root.guard.busy
             text: AppStrings.text("确定", "Confirm")
             onClicked: root.guard.submit(field.text)

@@ -73,12 +73,14 @@ Dialog {
         Button {
             objectName: "textInputCancel"
             flat: true
+            font.capitalization: Font.MixedCase
             text: root.cancelText
             onClicked: root.close()
         }
         Button {
             objectName: "textInputConfirm"
             flat: true
+            font.capitalization: Font.MixedCase
             text: root.confirmText
             onClicked: root.submit()
         }

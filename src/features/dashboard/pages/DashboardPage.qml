@@ -77,13 +77,13 @@ Rectangle {
                     onClicked: AppRouter.push("/profile", ProfileQuickTarget.WarehouseManagement)
                 }
                 // The avatar and name open the profile page.
-                ItemDelegate {
+                Item {
                     objectName: "dashboardProfileButton"
+                    implicitWidth: profileRow.implicitWidth
                     implicitHeight: 44
-                    leftPadding: 8
-                    rightPadding: 12
-                    onClicked: AppRouter.push("/profile")
-                    contentItem: RowLayout {
+                    RowLayout {
+                        id: profileRow
+                        anchors.verticalCenter: parent.verticalCenter
                         spacing: 8
                         ProfileAvatar { name: AuthModel.userName; size: 32 }
                         Text {
@@ -91,6 +91,11 @@ Rectangle {
                             color: AppTheme.secondaryText
                             font.pixelSize: 15
                         }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: AppRouter.push("/profile")
                     }
                 }
                 Rectangle {

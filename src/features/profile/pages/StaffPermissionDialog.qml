@@ -15,7 +15,7 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: 560
-    height: Math.min(640, (parent ? parent.height : 640) - 48)
+    height: Math.min(740, (parent ? parent.height : 740) - 48)
     closePolicy: root.team.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
     title: root.name + " · 设置店员权限"
 
@@ -43,7 +43,11 @@ Dialog {
                 required property var modelData
                 width: ListView.view.width
                 checkable: false
+                // Keeps the text clear of the indicator at the row's end.
+                rightPadding: indicator.width + 28
                 autoExclusive: false
+                // A text puts the indicator at the row's end; the column below draws it.
+                text: modelData.level
                 checked: modelData.level === root.currentLevel
                 enabled: !root.team.busy
                 contentItem: ColumnLayout {
@@ -53,7 +57,6 @@ Dialog {
                         color: AppTheme.text
                         font.pixelSize: 15
                         font.bold: true
-                        leftPadding: row.indicator.width + 8
                     }
                     Text {
                         text: row.modelData.description
@@ -61,10 +64,8 @@ Dialog {
                         font.pixelSize: 12
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
-                        leftPadding: row.indicator.width + 8
                     }
                 }
-                indicator.x: row.leftPadding
                 onClicked: {
                     root.currentLevel = modelData.level
                     root.team.setPermission(root.clerkId, root.name, modelData.level)

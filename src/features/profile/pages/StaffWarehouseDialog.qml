@@ -41,6 +41,10 @@ Dialog {
             width: ListView.view.width
             enabled: !access.busy
             checkable: false
+            // Keeps the text clear of the indicator at the row's end.
+            rightPadding: indicator.width + 28
+            // A text puts the check box at the row's end; the column below draws it.
+            text: index === 0 ? "全部" : "仓库" + index
             // Bindings re-read the selection on every change.
             checked: index === 0 ? access.allSelected : access.selected.indexOf(index) >= 0
             contentItem: ColumnLayout {
