@@ -2,12 +2,14 @@
 //   xvfb-run -a stockmere-screenshots OUTDIR
 // Each page in Chinese and English, light and dark.
 #include "features/auth/models/user_model.h"
+#include "features/profile/controllers/profile_quick_target.h"
 #include "ui/app_context.h"
 #include "ui/app_window.h"
 #include "ui/stockmere_application.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickStyle>
@@ -15,6 +17,8 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <qcoro/qcorotask.h>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
@@ -68,6 +72,61 @@ bool waitFor(const std::function<bool()>& condition, int ms)
     return condition();
 }
 
+// The reference server on a free loopback port, for the pages that show team data.
+class ScreenshotServer {
+public:
+    explicit ScreenshotServer(const QString& dataDir)
+    {
+        m_process.start(QStringLiteral(STOCKMERE_SERVER_BIN),
+                        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), dataDir,
+                         QStringLiteral("--kdf-iterations"), QStringLiteral("1000")});
+        if (!m_process.waitForStarted(10000))
+            return;
+        QDeadlineTimer deadline(10000);
+        while (!m_process.canReadLine() && !deadline.hasExpired() && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(100);
+        m_port = QString::fromUtf8(m_process.readLine()).trimmed().toUShort();
+    }
+    ~ScreenshotServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    bool running() const { return m_port != 0; }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+};
+
+// A popup is a child object of the item it is declared in, not an item of the tree.
+QObject* findPopup(QQuickItem* item, const QString& name)
+{
+    for (QObject* child : item->children()) {
+        if (child->objectName() == name && child->metaObject()->indexOfMethod("open()") >= 0)
+            return child;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QObject* found = findPopup(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool closePopup(QQuickWindow* window, const char* name)
+{
+    QObject* popup = findPopup(window->contentItem(), QString::fromLatin1(name));
+    return popup && QMetaObject::invokeMethod(popup, "close");
+}
+
+bool openPopup(QQuickWindow* window, const char* name)
+{
+    QObject* popup = findPopup(window->contentItem(), QString::fromLatin1(name));
+    return popup && QMetaObject::invokeMethod(popup, "open");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -100,6 +159,7 @@ int main(int argc, char** argv)
     wait(300);
 
     int failures = 0;
+
     auto save = [&](const QString& name) {
         wait(250);
         const QString path = outDir.filePath(name + QStringLiteral(".png"));
@@ -110,6 +170,44 @@ int main(int argc, char** argv)
             ++failures;
         }
     };
+
+    // One shop on the reference server for the profile pages.
+    const QString kOwnerPhone = QStringLiteral("13800138000");
+    const QString kOwnerPassword = QStringLiteral("screens 1");
+    QTemporaryDir serverData;
+    ScreenshotServer teamServer(serverData.path());
+    bool teamReady = false;
+    if (teamServer.running()) {
+        context.useServer(teamServer.baseUrl());
+        const auto error = QCoro::waitFor(context.authModel.registerAccount(
+            QStringLiteral("blue"), kOwnerPassword, kOwnerPhone, QStringLiteral("owner@shop.test")));
+        if (!error) {
+            QCoro::waitFor(context.authModel.updateShopName(QStringLiteral("街角杂货铺")));
+            QCoro::waitFor(context.profileDataModel.createClerk(QStringLiteral("小王")));
+            QCoro::waitFor(context.profileDataModel.createClerk(QStringLiteral("Amy Chen")));
+            const QList<ClerkModel> clerks = context.profileDataModel.clerks();
+            if (clerks.size() == 2) {
+                QCoro::waitFor(context.profileDataModel.updateClerkPowerLevel(clerks.at(0).clerkId, QStringLiteral("III级")));
+                QCoro::waitFor(context.profileDataModel.updateClerkWarehouseLevel(clerks.at(0).clerkId, QStringLiteral("1,3,4")));
+                teamReady = true;
+            }
+        } else {
+            out << "cannot register the screenshot shop: " << *error << Qt::endl;
+        }
+        context.authModel.logout();
+        context.useServer(QStringLiteral("http://127.0.0.1:9"));
+    }
+    if (!teamReady) {
+        out << "no reference server: the profile pages are left out" << Qt::endl;
+        ++failures;
+    }
+    // Some stock and named warehouses for the warehouse view.
+    context.database.open().exec("insert into storage_1 (BG_goodsKind, BG_goodsName, BG_goodsCount) "
+                                 "values ('饮料', '矿泉水', '48'), ('饮料', '可乐', '24.5')");
+    context.database.open().exec("insert into storage_2 (BG_goodsKind, BG_goodsName, BG_goodsCount) "
+                                 "values ('零食', '薯片', '12')");
+    context.warehouseModel.rename(1, QStringLiteral("门店"));
+    context.warehouseModel.rename(2, QStringLiteral("后仓"));
 
     const QString platform = context.deviceLayout.platform();
     const qreal shortest = context.deviceLayout.screenShortestSide();
@@ -162,6 +260,56 @@ int main(int argc, char** argv)
             waitFor([&] { return context.router.location() == AppRouter::kDashboard; }, 3000);
             save(QStringLiteral("dashboard") + suffix);
             context.authModel.logout();
+            waitFor([&] { return context.router.location() == AppRouter::kLogin; }, 3000);
+
+            // The profile area against the reference server: a manager with two clerks.
+            if (teamReady) {
+                context.useServer(teamServer.baseUrl());
+                QCoro::waitFor(context.authModel.login(kOwnerPhone, kOwnerPassword));
+                waitFor([&] { return context.router.location() == AppRouter::kDashboard; }, 3000);
+                context.router.push(AppRouter::kProfile);
+                waitFor([&] { return context.profileDataModel.loaded() && !context.profileDataModel.loading(); }, 5000);
+                save(QStringLiteral("profile") + suffix);
+                press(window, "teamEntry");
+                waitFor([&] { return isShown(window, "staffList"); }, 3000);
+                save(QStringLiteral("profile_team") + suffix);
+                press(window, "permissionButton");
+                save(QStringLiteral("profile_team_permission") + suffix);
+                closePopup(window, "staffPermissionDialog");
+                press(window, "warehouseAccessButton");
+                save(QStringLiteral("profile_team_warehouses") + suffix);
+                closePopup(window, "staffWarehouseDialog");
+                openPopup(window, "addStaffDialog");
+                save(QStringLiteral("profile_team_add") + suffix);
+                closePopup(window, "addStaffDialog");
+                press(window, "credentialButton");
+                waitFor([&] { return isShown(window, "credentialQr"); }, 3000);
+                save(QStringLiteral("profile_credential") + suffix);
+                press(window, "credentialBack");
+                press(window, "featureBack");
+                context.router.pop();
+                context.router.push(AppRouter::kProfile, int(ProfileQuickTarget::WarehouseManagement));
+                waitFor([&] { return isShown(window, "warehouseTiles"); }, 3000);
+                context.toast.hide();
+                save(QStringLiteral("profile_warehouses") + suffix);
+                press(window, "clearWarehouse2");
+                save(QStringLiteral("profile_warehouses_clear") + suffix);
+                closePopup(window, "clearWarehouseDialog");
+                // The password prompt the clearing asks for once a password is set.
+                context.operationPasswordStore.setPassword(QStringLiteral("2580"));
+                press(window, "clearWarehouse2");
+                press(window, "confirmDialogConfirm");
+                if (QObject* field = findNamed(window, "textInputField"))
+                    field->setProperty("text", QStringLiteral("后仓"));
+                press(window, "textInputConfirm");
+                waitFor([&] { return isShown(window, "operationPasswordField"); }, 3000);
+                save(QStringLiteral("profile_warehouses_password") + suffix);
+                closePopup(window, "operationPasswordPrompt");
+                context.router.pop();
+                context.authModel.logout();
+                context.operationPasswordStore.setPassword(QString());
+                context.useServer(QStringLiteral("http://127.0.0.1:9"));
+            }
             waitFor([&] { return context.router.location() == AppRouter::kLogin; }, 3000);
 
             context.deviceLayout.setDevice(QStringLiteral("android"), 400);
