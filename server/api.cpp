@@ -1,5 +1,10 @@
 #include "api.h"
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+
 #include "api_error.h"
 #include "text.h"
 
@@ -185,6 +190,7 @@ Api::Api(AccountService& accounts, SyncFileService& files, Storage& storage, boo
     : m_accounts(accounts)
     , m_files(files)
     , m_storage(storage)
+    , m_testRoutes(testRoutes)
 {
     addAccountActions();
     addShopActions();
@@ -213,6 +219,10 @@ void Api::handleAction(const httplib::Request& request, httplib::Response& respo
     currentRequestLog().action = text::forLog(name, 64);
     Context context {*this, request, response};
     try {
+        if (m_testRoutes && name.rfind("_test/canned/", 0) == 0) {
+            serveCanned(name.substr(13), response);
+            return;
+        }
         const auto action = m_actions.find(name);
         if (action == m_actions.end())
             throw ApiError(ErrorCode::Mismatch, "不支持的接口");
@@ -437,6 +447,29 @@ void Api::addShopActions()
         outcome.data = m_files.archiveList(c.shop());
         return outcome;
     };
+}
+
+// Test runs only: answers the bytes a test left in DIR/canned/<name>, so the
+// client can be shown answers this server never gives by itself.
+void Api::serveCanned(const std::string& name, httplib::Response& response)
+{
+    const bool plain = !name.empty() && name.size() <= 64 && name.front() != '.'
+        && std::all_of(name.begin(), name.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+           });
+    std::ifstream file;
+    if (plain)
+        file.open(m_storage.dataDir() / "canned" / name, std::ios::binary);
+    if (!file) {
+        response.status = 404;
+        response.set_content("no such canned answer\n", "text/plain; charset=utf-8");
+        currentRequestLog().errorCode = 404;
+        return;
+    }
+    std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    response.status = 200;
+    response.set_content(body, name.size() > 5 && name.ends_with(".json") ? "application/json; charset=utf-8"
+                                                                           : "application/octet-stream");
 }
 
 void Api::addTestActions()

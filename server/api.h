@@ -45,10 +45,12 @@ private:
     void addAccountActions();
     void addShopActions();
     void addTestActions();
+    void serveCanned(const std::string& name, httplib::Response& response);
     Outcome upload(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
 
     AccountService& m_accounts;
     SyncFileService& m_files;
     Storage& m_storage;
     std::unordered_map<std::string, Action> m_actions;
+    bool m_testRoutes = false;
 };

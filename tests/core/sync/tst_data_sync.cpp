@@ -12,6 +12,8 @@
 
 using TestSupport::await;
 
+using ZipEntries = QList<QPair<QString, QByteArray>>;
+
 namespace {
 
 // One installation: its account side, its database and its sync service.
@@ -74,6 +76,10 @@ private slots:
     void iconsInstallOnce();
     void archivesMadeOnTheServerArrive();
     void archiveWithForeignNameIsSkipped();
+    void unexpectedAnswersUploadNothing_data();
+    void unexpectedAnswersUploadNothing();
+    void badCopiesNeverReplaceTheDatabase_data();
+    void badCopiesNeverReplaceTheDatabase();
     void downloadUrls_data();
     void downloadUrls();
 
@@ -83,13 +89,40 @@ private:
     QString clerkToken(SyncDevice& manager);
     QString serverVersion(SyncDevice& device);
 
+    // A device whose actions are answered by files the test leaves on a second server.
+    void cannedAnswer(const QString& name, const QByteArray& bytes);
+    QString cannedUrl(const QString& name) const { return m_canned.apiBaseUrl() + "/_test/canned/" + name; }
+    static QByteArray databaseWithMark(const QString& mark);
+
     TestServer m_server;
+    TestServer m_canned;
     int m_accounts = 0;
 };
 
 void TestDataSync::initTestCase()
 {
     QVERIFY(m_server.start());
+    QVERIFY(m_canned.start({QStringLiteral("--test-routes")}));
+    QVERIFY(QDir().mkpath(m_canned.dataDir() + "/canned"));
+}
+
+void TestDataSync::cannedAnswer(const QString& name, const QByteArray& bytes)
+{
+    QVERIFY(TestSupport::writeAll(m_canned.dataDir() + "/canned/" + name, bytes));
+}
+
+QByteArray TestDataSync::databaseWithMark(const QString& mark)
+{
+    QTemporaryDir dir;
+    {
+        LocalDatabase db(dir.path());
+        auto& connection = db.open();
+        connection.exec("create table test_marks(v text)");
+        SQLite::Statement insert(connection, "insert into test_marks(v) values (?)");
+        insert.bind(1, mark.toStdString());
+        insert.exec();
+    }
+    return TestSupport::readAll(dir.filePath("FMDB.db"));
 }
 
 QString TestDataSync::registerManager(SyncDevice& device, const QString& phone)
@@ -416,6 +449,81 @@ void TestDataSync::archiveWithForeignNameIsSkipped()
     QCOMPARE(await(a.sync.downloadArchiveFiles(manager)), 0);
     QCOMPARE(TestSupport::readAll(a.database.databasePath()), before);
     QCOMPARE(a.marks(), QStringList{"main"});
+}
+
+void TestDataSync::unexpectedAnswersUploadNothing_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("list led by a text") << QByteArray(R"({"error_code":0,"data":["x",{"version_token":"1"}]})");
+    QTest::newRow("an object") << QByteArray(R"({"error_code":0,"data":{}})");
+    QTest::newRow("no data") << QByteArray(R"({"error_code":0})");
+    QTest::newRow("not JSON") << QByteArray("<html>");
+}
+
+void TestDataSync::unexpectedAnswersUploadNothing()
+{
+    QFETCH(QByteArray, answer);
+    cannedAnswer("CheckHztData", answer);
+    SyncDevice device(m_server, QStringLiteral("sync-m1"));
+    device.device.api.setBaseUrl(m_canned.apiBaseUrl() + "/_test/canned");
+    device.change(QStringLiteral("local"));
+    QSignalSpy overlay(&device.sync, &DataSyncService::changed);
+    QCOMPARE(await(device.sync.checkAndSyncDatabase(QStringLiteral("77"))), DbSyncResult::Skipped);
+    QVERIFY(overlay.isEmpty()); // no upload was started
+    QVERIFY(device.sync.databaseRecord().record().version_token.isEmpty());
+    QCOMPARE(device.marks(), QStringList{"local"});
+    QVERIFY(device.database.isDirty());
+}
+
+void TestDataSync::badCopiesNeverReplaceTheDatabase_data()
+{
+    QTest::addColumn<ZipEntries>("entries"); // empty: the zip is cut short
+    QTest::addColumn<bool>("installs");
+    const QByteArray team = databaseWithMark(QStringLiteral("team"));
+    QTest::newRow("truncated download") << ZipEntries{} << false;
+    QTest::newRow("not a database") << ZipEntries{{"FMDB.db", QByteArray(4096, 'x')}} << false;
+    QTest::newRow("511 bytes") << ZipEntries{{"FMDB.db", team.left(511)}} << false;
+    QTest::newRow("resource fork first") << ZipEntries{{"__MACOSX/FMDB.db", "fork"},
+                                                                              {"data/FMDB.db", team}}
+                                         << true;
+    QTest::newRow("another name") << ZipEntries{{"shop.db", team}} << true;
+}
+
+void TestDataSync::badCopiesNeverReplaceTheDatabase()
+{
+    QFETCH(ZipEntries, entries);
+    QFETCH(bool, installs);
+    QTemporaryDir dir;
+    QList<std::pair<QString, QByteArray>> zipEntries;
+    for (const auto& [name, bytes] : entries)
+        zipEntries.append({name, bytes});
+    if (zipEntries.isEmpty())
+        zipEntries.append({"FMDB.db", databaseWithMark(QStringLiteral("team"))});
+    TestSupport::writeZip(dir.filePath("copy.zip"), zipEntries);
+    QByteArray zip = TestSupport::readAll(dir.filePath("copy.zip"));
+    if (entries.isEmpty())
+        zip.truncate(zip.size() / 2);
+    cannedAnswer("copy.zip", zip);
+    cannedAnswer("CheckHztData", QStringLiteral(R"({"error_code":0,"data":[{"manager_id":"77","version_token":"9",)"
+                                                R"("download_path":"%1"}]})")
+                                     .arg(cannedUrl("copy.zip"))
+                                     .toUtf8());
+
+    SyncDevice device(m_server, QStringLiteral("sync-n1"));
+    device.device.api.setBaseUrl(m_canned.apiBaseUrl() + "/_test/canned");
+    device.change(QStringLiteral("local"));
+    const QByteArray before = TestSupport::readAll(device.database.databasePath());
+    const DbSyncResult result = await(device.sync.checkAndSyncDatabase(QStringLiteral("77")));
+    if (installs) {
+        QCOMPARE(result, DbSyncResult::Updated);
+        QCOMPARE(device.marks(), QStringList{"team"});
+        QCOMPARE(device.sync.databaseRecord().record().version_token, QStringLiteral("9"));
+    } else {
+        QCOMPARE(result, DbSyncResult::Failed);
+        QCOMPARE(TestSupport::readAll(device.database.databasePath()), before);
+        QCOMPARE(device.marks(), QStringList{"local"});
+        QVERIFY(device.database.isDirty());
+    }
 }
 
 void TestDataSync::downloadUrls_data()
