@@ -4,6 +4,7 @@
 #include "ui/app_context.h"
 #include "ui/app_window.h"
 
+#include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlEngineExtensionPlugin>
@@ -93,6 +94,8 @@ void TestQmlFrame::initTestCase()
 void TestQmlFrame::cleanupTestCase()
 {
     m_engine.reset();
+    // Requests the pages left running finish first, so their steps end too.
+    QTRY_VERIFY(m_context->network.findChildren<QNetworkReply*>().isEmpty());
 }
 
 void TestQmlFrame::windowHasItsDesktopGeometry()
