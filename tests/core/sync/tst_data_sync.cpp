@@ -4,6 +4,7 @@
 #include "support/test_server.h"
 #include "support/test_support.h"
 #include "support/zip_test_support.h"
+#include "features/warehouse/data/warehouse_repository.h"
 #include "sync/data_sync_service.h"
 #include "sync/zip_service.h"
 
@@ -428,6 +429,13 @@ void TestDataSync::archivesMadeOnTheServerArrive()
     const QString main = TestSupport::sqlite3(a.database.databasePath(),
                                               "select BG_goodsStorageTime from statisticsStorage_1;\n");
     QCOMPARE(main.split('\n', Qt::SkipEmptyParts), QStringList{"2025.02.01 08:00"});
+    // The record pages read the main database and then the archive, as one list.
+    WarehouseRepository repository(a.database);
+    QStringList times;
+    for (const WarehouseRecord& record : repository.fetchStockIn({}, 1))
+        times << record.time;
+    QCOMPARE(times, (QStringList{"2025.02.01 08:00", "2024.12.31 23:59", "2024.05.01 09:00"}));
+
     // Archives are downloaded again on every refresh, replacing the copy in place.
     QCOMPARE(await(a.sync.downloadArchiveFiles(manager)), 1);
     QCOMPARE(a.database.ensureArchivePaths().size(), 1);
