@@ -299,7 +299,7 @@ SignedIn AccountService::registerManager(const Registration& input)
     });
 }
 
-std::optional<Caller> AccountService::callerForToken(std::string_view token)
+std::optional<Caller> AccountService::callerForToken(std::string_view token, bool allowDisabled)
 {
     if (!crypto::looksLikeToken(token))
         return std::nullopt;
@@ -308,7 +308,7 @@ std::optional<Caller> AccountService::callerForToken(std::string_view token)
         SQLite::Statement manager(db, "SELECT id, is_forbidden FROM managers WHERE token_hash = ?");
         manager.bind(1, digest);
         if (manager.executeStep()) {
-            if (manager.getColumn(1).getInt() != 0)
+            if (manager.getColumn(1).getInt() != 0 && !allowDisabled)
                 throw ApiError(ErrorCode::Refused, kAccountDisabled);
             return Caller {false, manager.getColumn(0).getInt64(), 0};
         }
@@ -316,7 +316,7 @@ std::optional<Caller> AccountService::callerForToken(std::string_view token)
                                     "JOIN managers m ON m.id = c.manager_id WHERE c.token_hash = ?");
         clerk.bind(1, digest);
         if (clerk.executeStep()) {
-            if (clerk.getColumn(2).getInt() != 0)
+            if (clerk.getColumn(2).getInt() != 0 && !allowDisabled)
                 throw ApiError(ErrorCode::Refused, kAccountDisabled);
             return Caller {true, clerk.getColumn(1).getInt64(), clerk.getColumn(0).getInt64()};
         }

@@ -50,7 +50,9 @@ public:
     SignedIn login(const std::string& userName, const std::string& password, const std::string& clientAddress);
     SignedIn registerManager(const Registration& input);
     // nullopt for an unknown or replaced token.
-    std::optional<Caller> callerForToken(std::string_view token);
+    // A disabled account's token is refused unless `allowDisabled`: its own
+    // record still answers, so its device can show why it is blocked.
+    std::optional<Caller> callerForToken(std::string_view token, bool allowDisabled = false);
     Json userInfo(const Caller& caller, const std::string& token);
     std::vector<std::string> namesForDevice(const std::string& deviceId);
 

@@ -338,7 +338,7 @@ void Api::addAccountActions()
         // The query and the header must name the same, current token.
         if (token.empty() || headerValue(c.request, "Authorization") != token)
             throw ApiError::tokenExpired();
-        const auto caller = m_accounts.callerForToken(token);
+        const auto caller = m_accounts.callerForToken(token, true);
         if (!caller)
             throw ApiError::tokenExpired();
         Outcome outcome;

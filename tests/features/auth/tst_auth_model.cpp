@@ -39,6 +39,7 @@ private slots:
     void serverRefusalsAndFallbacks();
     void secondDeviceEndsFirstSessionOnce();
     void refreshKeepsSessionAndRole();
+    void bannedAccountStaysSignedInAndSaysWhy();
     void passwordRecovery();
     void shopName();
     void deviceAccounts();
@@ -223,6 +224,24 @@ void TestAuthModel::refreshKeepsSessionAndRole()
     QVERIFY(device.auth.isClerkAccount());
     QVERIFY(device.api.isClerk());
     QCOMPARE(device.auth.banMessage(), AuthModel::kClerkBanMessage);
+}
+
+void TestAuthModel::bannedAccountStaysSignedInAndSaysWhy()
+{
+    TestDevice device(m_server.apiBaseUrl(), QStringLiteral("device-ban"));
+    QVERIFY(registerManager(device, QStringLiteral("13900000009")));
+    TestSupport::sqlite3(m_server.dataDir() + "/server.db",
+                         QStringLiteral("update managers set is_forbidden = 1 where user_name = '13900000009';\n"));
+
+    QCOMPARE(await(device.auth.refreshUserInfo()), true);
+    QVERIFY(device.auth.signedIn());
+    QVERIFY(device.auth.forbidden());
+    QCOMPARE(device.auth.lastMessageText(), AuthModel::kManagerBanMessage);
+    // The record on disk says so too, and every other action is refused.
+    TestDevice restarted(m_server.apiBaseUrl(), QStringLiteral("device-ban"), device.path);
+    restarted.auth.restore();
+    QVERIFY(restarted.auth.forbidden());
+    QVERIFY(await(device.auth.updateShopName(QStringLiteral("x"))).has_value());
 }
 
 void TestAuthModel::passwordRecovery()
