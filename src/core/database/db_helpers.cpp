@@ -160,6 +160,41 @@ QString Query::text(int index) const
     return QString::fromUtf8(value, sqlite3_column_bytes(m_statement, index));
 }
 
+std::string_view Query::view(int index) const
+{
+    if (index < 0)
+        return {};
+    const char* value = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+    if (!value)
+        return {};
+    return {value, std::size_t(sqlite3_column_bytes(m_statement, index))};
+}
+
+QString Query::text(int index, TextPool& pool) const
+{
+    if (index < 0)
+        return {};
+    const char* value = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
+    if (!value)
+        return {};
+    return pool.text(value, sqlite3_column_bytes(m_statement, index));
+}
+
+QString TextPool::text(const char* utf8, int bytes)
+{
+    constexpr int kLongest = 64;
+    constexpr std::size_t kMostTexts = 4096;
+    if (bytes == 0 || bytes > kLongest)
+        return QString::fromUtf8(utf8, bytes);
+    const std::string_view key(utf8, std::size_t(bytes));
+    if (const auto found = m_texts.find(key); found != m_texts.end())
+        return found->second;
+    QString converted = QString::fromUtf8(utf8, bytes);
+    if (m_texts.size() < kMostTexts)
+        m_texts.emplace(std::string(key), converted);
+    return converted;
+}
+
 qint64 Query::integer(int index) const
 {
     return index < 0 ? 0 : sqlite3_column_int64(m_statement, index);

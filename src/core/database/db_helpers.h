@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Db {
 
@@ -30,6 +31,23 @@ bool isNull(const SQLite::Statement& statement, int index);
 // Raw UTF-8 of a column, nullptr for null or a missing column.
 const char* rawText(const SQLite::Statement& statement, int index);
 
+// Hashes std::string keys and looks them up by std::string_view, no copy.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// One QString per distinct short text: rows that repeat a kind, a unit or a
+// supplier then share it, which costs less than converting, and later freeing,
+// a copy per row. Bounded, so a column of unique texts cannot grow it for long.
+class TextPool {
+public:
+    QString text(const char* utf8, int bytes);
+
+private:
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_texts;
+};
+
 // A prepared statement straight over the SQLite C API, for reads that walk
 // many rows: columns are read in place, without a wrapper object per value.
 class Query {
@@ -51,6 +69,10 @@ public:
     // UTF-8 text of a column; nullptr for null or a missing column (index -1).
     const char* raw(int index) const;
     QString text(int index) const;
+    // The UTF-8 bytes of a column, valid until the next step; empty for null.
+    std::string_view view(int index) const;
+    // As text(), shared through `pool`.
+    QString text(int index, TextPool& pool) const;
     qint64 integer(int index) const;
     double real(int index) const;
 

@@ -400,7 +400,8 @@ void TestWarehouseRepository::inventoryCostVisibilityBatchesAndImages()
     shop.repo.addStockIn(QStringLiteral("其他"), QStringLiteral("无类"), {}, 1, 2, 1, 1);
     shop.repo.addStockIn(QStringLiteral("饮料"), QStringLiteral("售罄"), {}, 1, 0, 1, 1);
     shop.exec("insert into freshGoodsStorageList_1 (BG_goodsKind, BG_goodsName, BG_goodsCount, BG_freshGoodsId, BG_expirationTime) "
-              "values ('食品', '牛奶', '0', 'empty', '2026.01.01 00:00'), ('食品', '牛奶', '1', 'undated', '')");
+              "values ('食品', '牛奶', '0', 'empty', '2026.01.01 00:00'), ('食品', '牛奶', '1', 'undated', ''), "
+              "('饮料', '牛奶', '7', 'other kind', '2026.02.01 00:00'), ('食品|牛', '奶', '7', 'joined key', '')");
     shop.repo.addGoodsImage(QStringLiteral("饮料"), QStringLiteral("可乐"), QStringLiteral("/old.png"), 1);
     shop.repo.addGoodsImage(QStringLiteral("饮料"), QStringLiteral("可乐"), QStringLiteral("/new.png"), 1);
     shop.repo.addGoodsImage(QStringLiteral("饮料"), QStringLiteral("可乐"), QStringLiteral(" "), 1);
@@ -424,7 +425,9 @@ void TestWarehouseRepository::inventoryCostVisibilityBatchesAndImages()
     QVERIFY(byName[QStringLiteral("可乐")].statsVisible);
 
     const QList<RecordFreshBatch> batches = byName[QStringLiteral("牛奶")].freshBatches;
-    QCOMPARE(batches.size(), 3); // the empty batch is left out, the undated one comes last
+    QCOMPARE(batches.size(), 3); // the empty batch is left out, the undated one comes last; same name in
+                                 // another kind, or a kind and name that join alike, are other goods
+    QVERIFY(byName[QStringLiteral("可乐")].freshBatches.isEmpty());
     QCOMPARE(batches[0].expirationTime, QStringLiteral("2026.04.01 00:00"));
     QCOMPARE(batches[2].expirationTime, QString());
     QCOMPARE(batches[0].daysLeft(QDate(2026, 3, 30)).value_or(-99), 2);

@@ -239,24 +239,56 @@ QStringList WarehouseRepository::_goodsKindList(SQLite::Database& db, int wareho
     return kinds;
 }
 
-QHash<QPair<QString, QString>, QList<RecordFreshBatch>> WarehouseRepository::_freshBatchMap(SQLite::Database& db, int warehouseId)
+WarehouseRepository::FreshBatchMap WarehouseRepository::_freshBatchMap(SQLite::Database& db, int warehouseId)
 {
-    QHash<QPair<QString, QString>, QList<RecordFreshBatch>> batches;
+    FreshBatchMap map;
     const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
     if (!Db::tableExists(db, fresh))
-        return batches;
-    SQLite::Statement query(db, "select BG_goodsKind, BG_goodsName, BG_goodsCount, BG_freshGoodsId, "
-                                "BG_goodsStorageTime, BG_expirationTime from " + fresh
-                                    + " order by case when trim(coalesce(BG_expirationTime, '')) = '' then 1 else 0 end, "
-                                      "BG_expirationTime asc");
-    while (query.executeStep()) {
-        const double count = parse(Db::rawText(query, 2));
+        return map;
+    Db::Query query(db, "select BG_goodsKind, BG_goodsName, BG_goodsCount, BG_freshGoodsId, "
+                        "BG_goodsStorageTime, BG_expirationTime from " + fresh
+                            + " order by case when trim(coalesce(BG_expirationTime, '')) = '' then 1 else 0 end, "
+                              "BG_expirationTime asc");
+    while (query.step()) {
+        const double count = parse(query.raw(2));
         if (!(count > 0))
             continue;
-        batches[{Db::text(query, 0), Db::text(query, 1)}].append(
-            {count, Db::text(query, 4), Db::text(query, 5)});
+        map.add(query.view(0), query.view(1), {count, query.text(4), query.text(5)});
     }
-    return batches;
+    return map;
+}
+
+namespace {
+constexpr std::size_t kNameBits = 1024 * 64;
+}
+
+void WarehouseRepository::FreshBatchMap::add(std::string_view kind, std::string_view name, RecordFreshBatch batch)
+{
+    const std::size_t bit = Db::TextHash{}(name) % kNameBits;
+    names[bit / 64] |= std::uint64_t(1) << (bit % 64);
+    auto found = byName.find(name);
+    if (found == byName.end())
+        found = byName.emplace(std::string(name), std::vector<Goods>{}).first;
+    std::vector<Goods>& goods = found->second;
+    auto entry = std::find_if(goods.begin(), goods.end(), [kind](const Goods& g) { return g.kind == kind; });
+    if (entry == goods.end())
+        entry = goods.insert(goods.end(), {std::string(kind), {}});
+    entry->batches.append(std::move(batch));
+}
+
+QList<RecordFreshBatch> WarehouseRepository::FreshBatchMap::find(std::string_view kind, std::string_view name) const
+{
+    const std::size_t bit = Db::TextHash{}(name) % kNameBits;
+    if (!(names[bit / 64] & (std::uint64_t(1) << (bit % 64))))
+        return {};
+    const auto found = byName.find(name);
+    if (found == byName.end())
+        return {};
+    for (const Goods& goods : found->second) {
+        if (goods.kind == kind)
+            return goods.batches;
+    }
+    return {};
 }
 
 double WarehouseRepository::_inventoryCostForRow(const char* singlePrice, const QString& qrCode, double count,
@@ -293,12 +325,14 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
     const QHash<QString, double> snPrices = _snPurchasePriceMap(db, warehouseId);
     const QStringList kindList = _goodsKindList(db, warehouseId);
     const QSet<QString> kinds(kindList.cbegin(), kindList.cend());
-    const QHash<QPair<QString, QString>, QList<RecordFreshBatch>> batches = _freshBatchMap(db, warehouseId);
+    const FreshBatchMap batches = _freshBatchMap(db, warehouseId);
 
     const WarehouseRecord::Reader reader(query, false);
     const int singlePrice = query.column("BG_goodsSinglePrice");
     const int averageCost = query.column("BG_averageCostPrice");
     const int purchasePrice = query.column("BG_purchasePrice");
+    const int kindColumn = query.column("BG_goodsKind");
+    const int nameColumn = query.column("BG_goodsName");
 
     QList<WarehouseRecord> records;
     while (query.step()) {
@@ -308,7 +342,7 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
                                                  query.raw(averageCost), query.raw(purchasePrice), snPrices);
         record.statsVisible = kinds.contains(record.goodsKind) && record.count > 0;
         // Keyed by the pair itself: no joined text to build per row, and no "|" ambiguity.
-        record.freshBatches = batches.value({record.goodsKind, record.goodsName});
+        record.freshBatches = batches.find(query.view(kindColumn), query.view(nameColumn));
         records.append(std::move(record));
     }
     return records;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/db_helpers.h"
 #include "features/warehouse/models/extension_records.h"
 #include "features/warehouse/models/statistics_records.h"
 #include "features/warehouse/models/warehouse_records.h"
@@ -10,10 +11,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class LocalDatabase;
 enum class TableFamily;
@@ -128,7 +133,21 @@ private:
                                                  TableFamily family, int warehouseId);
     QHash<QString, double> _snPurchasePriceMap(SQLite::Database& db, int warehouseId);
     QStringList _goodsKindList(SQLite::Database& db, int warehouseId);
-    QHash<QPair<QString, QString>, QList<RecordFreshBatch>> _freshBatchMap(SQLite::Database& db, int warehouseId);
+    // Batches by goods, keyed by the stored UTF-8 of name then kind, so the
+    // inventory looks rows up before converting any text.
+    struct FreshBatchMap {
+        struct Goods {
+            std::string kind;
+            QList<RecordFreshBatch> batches;
+        };
+        std::unordered_map<std::string, std::vector<Goods>, Db::TextHash, std::equal_to<>> byName;
+        // One bit per name hash: most goods hold no batch, and a probe of this
+        // small table spares them a cache-missing walk of the map.
+        std::vector<std::uint64_t> names = std::vector<std::uint64_t>(1024);
+        void add(std::string_view kind, std::string_view name, RecordFreshBatch batch);
+        QList<RecordFreshBatch> find(std::string_view kind, std::string_view name) const;
+    };
+    FreshBatchMap _freshBatchMap(SQLite::Database& db, int warehouseId);
     void saveKinds(SQLite::Database& db, const QStringList& kinds, int warehouseId);
 
     void insertStockInRecord(SQLite::Database& db, int warehouseId, const Stamp& stamp, const QString& kind,

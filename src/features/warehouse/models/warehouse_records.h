@@ -8,9 +8,7 @@
 
 #include <optional>
 
-namespace Db {
-class Query;
-}
+#include "database/db_helpers.h"
 
 enum class GoodsType { normal, spec, date, serial };
 
@@ -98,6 +96,8 @@ struct WarehouseRecord {
 
     private:
         const Db::Query& m_statement;
+        // Kinds, parties, units and tags repeat across rows.
+        mutable Db::TextPool m_pool;
         bool m_isStockOut;
         int m_id, m_name, m_kind, m_count, m_goodsPrice, m_purchasePrice, m_singlePrice,
             m_salePrice, m_oldSalePrice, m_storageTime, m_updateTime, m_customer, m_suppliers,
