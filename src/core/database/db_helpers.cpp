@@ -172,12 +172,10 @@ std::string_view Query::view(int index) const
 
 QString Query::text(int index, TextPool& pool) const
 {
-    if (index < 0)
+    const std::string_view value = view(index);
+    if (!value.data())
         return {};
-    const char* value = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
-    if (!value)
-        return {};
-    return pool.text(value, sqlite3_column_bytes(m_statement, index));
+    return pool.text(value.data(), int(value.size()));
 }
 
 QString TextPool::text(const char* utf8, int bytes)

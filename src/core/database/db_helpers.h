@@ -69,7 +69,7 @@ public:
     // UTF-8 text of a column; nullptr for null or a missing column (index -1).
     const char* raw(int index) const;
     QString text(int index) const;
-    // The UTF-8 bytes of a column, valid until the next step; empty for null.
+    // The UTF-8 bytes of a column, valid until the next step; a null data() for null.
     std::string_view view(int index) const;
     // As text(), shared through `pool`.
     QString text(int index, TextPool& pool) const;
