@@ -1,3 +1,4 @@
+#include "database/db_helpers.h"
 #include "database/local_database.h"
 #include "database/schema.h"
 #include "database/table_names.h"
@@ -60,6 +61,7 @@ private slots:
     void partialDatabaseGainsMissingTablesAndKeepsRows();
     void failingSchemaStatementRollsBackEverything();
     void openReturnsTheSameConnection();
+    void pooledTextsShareRepeatsAndKeepNullApart();
     void changeMarker();
     void archiveScanOrdersByNumberAndIgnoresOthers();
     void replaceInstallsDownloadedDatabaseWithMissingTables();
@@ -204,6 +206,29 @@ void TestLocalDatabase::openReturnsTheSameConnection()
     LocalDatabase database(dir.path());
     SQLite::Database* first = &database.open();
     QCOMPARE(&database.open(), first);
+}
+
+void TestLocalDatabase::pooledTextsShareRepeatsAndKeepNullApart()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database& db = database.open();
+    db.exec("create table t (id integer primary key, v text)");
+    const std::string longText(80, 'x');
+    db.exec("insert into t (v) values ('饮料'), ('饮料'), (''), (null), ('" + longText + "'), ('" + longText + "'), ('饮')");
+
+    Db::Query query(db, "select v from t order by id");
+    Db::TextPool pool;
+    QList<QString> texts;
+    while (query.step())
+        texts.append(query.text(0, pool));
+    QCOMPARE(texts, (QList<QString>{u"饮料"_qs, u"饮料"_qs, u""_qs, QString(), QString::fromStdString(longText),
+                                    QString::fromStdString(longText), u"饮"_qs}));
+    QVERIFY(texts[0].isSharedWith(texts[1]));  // a repeat is the same string
+    QVERIFY(!texts[2].isNull());               // empty and null stay apart
+    QVERIFY(texts[3].isNull());
+    QVERIFY(!texts[4].isSharedWith(texts[5])); // long texts are converted each time
+    QVERIFY(!texts[6].isSharedWith(texts[0])); // a prefix is another text
 }
 
 void TestLocalDatabase::changeMarker()
