@@ -6,6 +6,7 @@
 #include "features/auth/data/auth_model.h"
 #include "features/auth/data/auth_storage.h"
 #include "network/api_client.h"
+#include "support/api_test_support.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -30,3 +31,17 @@ struct TestDevice {
     AuthStorage storage;
     AuthModel auth;
 };
+
+inline const QString kManagerPassword = QStringLiteral("secret 1");
+
+// Registers a manager through the model (e-mail made from the phone unless
+// given); the device is signed in afterwards.
+inline bool registerManager(TestDevice& device, const QString& phone, const QString& email = {})
+{
+    const QString address = email.isEmpty() ? phone + QStringLiteral("@shop.test") : email;
+    const auto error = TestSupport::await(
+        device.auth.registerAccount(QStringLiteral("blue"), kManagerPassword, phone, address));
+    if (error)
+        qWarning().noquote() << "register failed:" << *error;
+    return !error && device.auth.signedIn();
+}

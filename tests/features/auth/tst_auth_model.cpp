@@ -9,21 +9,6 @@
 
 using TestSupport::await;
 
-namespace {
-
-const QString kPassword = QStringLiteral("secret 1");
-
-// Registers a manager through the model; the device is signed in afterwards.
-bool registerManager(TestDevice& device, const QString& phone, const QString& email = QStringLiteral("o@shop.test"))
-{
-    const auto error = await(device.auth.registerAccount(QStringLiteral("blue"), kPassword, phone, email));
-    if (error)
-        qWarning().noquote() << "register failed:" << *error;
-    return !error && device.auth.signedIn();
-}
-
-} // namespace
-
 class TestAuthModel : public QObject {
     Q_OBJECT
 
@@ -160,14 +145,14 @@ void TestAuthModel::serverRefusalsAndFallbacks()
     QVERIFY(wrong.has_value());
     QVERIFY(!wrong->isEmpty());
     QCOMPARE(device.auth.lastMessageText(), *wrong);
-    const auto taken = await(device.auth.registerAccount(QStringLiteral("x"), kPassword, QStringLiteral("13900000003"),
+    const auto taken = await(device.auth.registerAccount(QStringLiteral("x"), kManagerPassword, QStringLiteral("13900000003"),
                                                          QStringLiteral("o@shop.test")));
     QVERIFY(taken.has_value() && !taken->isEmpty());
     QVERIFY(!device.auth.signedIn());
 
     // A transport failure is the client's message.
     TestDevice offline(QStringLiteral("http://127.0.0.1:9/php"));
-    QCOMPARE(await(offline.auth.login(QStringLiteral("13900000003"), kPassword)),
+    QCOMPARE(await(offline.auth.login(QStringLiteral("13900000003"), kManagerPassword)),
              std::optional<QString>(QStringLiteral("无法连接到服务器，请检查网络")));
     QCOMPARE(await(offline.auth.sendResetEmailCode(QStringLiteral("a@b.c"), QStringLiteral("x"))),
              std::optional<QString>(QStringLiteral("无法连接到服务器，请检查网络")));
@@ -181,7 +166,7 @@ void TestAuthModel::secondDeviceEndsFirstSessionOnce()
     QSignalSpy forced(&first.auth, &AuthModel::signedOutByServer);
 
     TestDevice second(m_server.apiBaseUrl(), QStringLiteral("device-d2"));
-    QCOMPARE(await(second.auth.login(QStringLiteral("13900000004"), kPassword)), std::nullopt);
+    QCOMPARE(await(second.auth.login(QStringLiteral("13900000004"), kManagerPassword)), std::nullopt);
 
     // Three requests of the first device come back "-2" together: one sign-out.
     auto a = first.auth.refreshUserInfo();
@@ -216,7 +201,7 @@ void TestAuthModel::refreshKeepsSessionAndRole()
     QVERIFY(!QFile::exists(device.storage.path()));
 
     // A clerk record (only ever from a stored file) keeps its role over a refresh.
-    QCOMPARE(await(device.auth.login(QStringLiteral("13900000005"), kPassword)), std::nullopt);
+    QCOMPARE(await(device.auth.login(QStringLiteral("13900000005"), kManagerPassword)), std::nullopt);
     UserModel clerk = *device.auth.user();
     clerk.isClerk = true;
     device.storage.save(clerk);
@@ -264,7 +249,7 @@ void TestAuthModel::passwordRecovery()
                                                     QStringLiteral("13900000006"))),
              std::nullopt);
     QVERIFY(!device.auth.lastMessageText().isEmpty());
-    QVERIFY(await(device.auth.login(QStringLiteral("13900000006"), kPassword)).has_value());
+    QVERIFY(await(device.auth.login(QStringLiteral("13900000006"), kManagerPassword)).has_value());
     QCOMPARE(await(device.auth.login(QStringLiteral("13900000006"), QStringLiteral("newpass1"))), std::nullopt);
     device.auth.logout();
 

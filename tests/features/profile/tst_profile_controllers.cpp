@@ -28,17 +28,6 @@ using TestSupport::await;
 
 namespace {
 
-const QString kPassword = QStringLiteral("secret 1");
-
-bool registerManager(TestDevice& device, const QString& phone)
-{
-    const auto error = await(device.auth.registerAccount(QStringLiteral("blue"), kPassword, phone,
-                                                         phone + QStringLiteral("@shop.test")));
-    if (error)
-        qWarning().noquote() << "register failed:" << *error;
-    return !error && device.auth.signedIn();
-}
-
 QStringList messages(const QSignalSpy& spy)
 {
     QStringList list;

@@ -13,17 +13,6 @@ using TestSupport::await;
 
 namespace {
 
-const QString kPassword = QStringLiteral("secret 1");
-
-bool registerManager(TestDevice& device, const QString& phone)
-{
-    const auto error = await(device.auth.registerAccount(QStringLiteral("blue"), kPassword, phone,
-                                                         phone + QStringLiteral("@shop.test")));
-    if (error)
-        qWarning().noquote() << "register failed:" << *error;
-    return !error && device.auth.signedIn();
-}
-
 const ClerkModel* clerkNamed(const ProfileDataModel& model, const QString& name)
 {
     for (const ClerkModel& clerk : model.clerks()) {
