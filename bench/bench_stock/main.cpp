@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,28 +73,27 @@ std::string_view trim(std::string_view text)
 }
 
 // The number forms, done the quick way; only their cost matters here.
-std::string number(double value)
+// to_chars, not printf: the baseline must write "2.50" under any LC_NUMERIC.
+std::string fixed(double value, int decimals)
 {
     char buffer[48];
-    if (value == std::trunc(value))
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    return std::string(buffer, end);
+}
+
+std::string number(double value)
+{
+    return fixed(value, value == std::trunc(value) ? 0 : 2);
 }
 
 std::string quantity(double value)
 {
-    char buffer[48];
-    if (value == std::trunc(value)) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", value);
-        return buffer;
-    }
-    std::snprintf(buffer, sizeof buffer, "%.3f", value);
-    if (buffer[std::strlen(buffer) - 1] != '0')
-        return buffer;
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
+    if (value == std::trunc(value))
+        return fixed(value, 0);
+    std::string three = fixed(value, 3);
+    if (three.back() != '0')
+        return three;
+    return fixed(value, 2);
 }
 
 std::string averageCost(std::string_view average, std::string_view purchase, double inCount, double inPrice,

@@ -1,5 +1,6 @@
 #include "common/bench_support.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -21,10 +22,10 @@ void exec(sqlite3* db, const char* sql)
 
 double parseNumber(std::string_view text)
 {
-    std::string buffer(text);
-    char* end = nullptr;
-    const double value = std::strtod(buffer.c_str(), &end);
-    return end && *end == '\0' ? value : 0;
+    // from_chars: independent of LC_NUMERIC, like the application's reader.
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size() ? value : 0;
 }
 
 void writeMarker(const std::string& directory)

@@ -47,6 +47,65 @@ const char* rawText(const SQLite::Statement& statement, int index)
     return column.getText(nullptr);
 }
 
+QString fromStored(const char* utf8, qsizetype bytes)
+{
+    // QString::fromUtf8 drops a leading byte order mark, and a name that began
+    // with one would no longer find its own row.
+    if (bytes >= 3 && static_cast<unsigned char>(utf8[0]) == 0xEF && static_cast<unsigned char>(utf8[1]) == 0xBB
+        && static_cast<unsigned char>(utf8[2]) == 0xBF)
+        return QChar(0xFEFF) + QString::fromUtf8(utf8 + 3, bytes - 3);
+    return QString::fromUtf8(utf8, bytes);
+}
+
+std::string jsonUtf8(const QString& text)
+{
+    if (text.isValidUtf16())
+        return text.toStdString();
+    std::string out;
+    out.reserve(std::size_t(text.size()) * 3);
+    const auto append3 = [&out](char16_t unit) {
+        out += static_cast<char>(0xE0 | (unit >> 12));
+        out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (unit & 0x3F));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            out += QString(text.constData() + i, 2).toStdString();
+            ++i;
+        } else if (unit < 0x80) {
+            out += static_cast<char>(unit);
+        } else if (unit < 0x800) {
+            out += static_cast<char>(0xC0 | (unit >> 6));
+            out += static_cast<char>(0x80 | (unit & 0x3F));
+        } else {
+            append3(unit); // a lone surrogate too, in the form the JSON writer escapes
+        }
+    }
+    return out;
+}
+
+QString fromJsonUtf8(std::string_view utf8)
+{
+    QString out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i + 2 < utf8.size(); ++i) {
+        const auto b0 = static_cast<unsigned char>(utf8[i]);
+        const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
+        const auto b2 = static_cast<unsigned char>(utf8[i + 2]);
+        if (b0 != 0xED || b1 < 0xA0 || b1 > 0xBF || (b2 & 0xC0) != 0x80)
+            continue;
+        out += fromStored(utf8.data() + start, qsizetype(i - start));
+        out += QChar(char16_t(0xD000 | ((b1 & 0x3F) << 6) | (b2 & 0x3F)));
+        i += 2;
+        start = i + 1;
+    }
+    if (start == 0)
+        return fromStored(utf8.data(), qsizetype(utf8.size()));
+    out += QString::fromUtf8(utf8.data() + start, qsizetype(utf8.size() - start));
+    return out;
+}
+
 QString text(const SQLite::Statement& statement, int index)
 {
     if (index < 0)
@@ -54,7 +113,7 @@ QString text(const SQLite::Statement& statement, int index)
     const SQLite::Column column = statement.getColumn(index);
     if (column.isNull())
         return {};
-    return QString::fromUtf8(static_cast<const char*>(column.getText()), column.getBytes());
+    return fromStored(static_cast<const char*>(column.getText()), column.getBytes());
 }
 
 QString column(const SQLite::Statement& statement, const char* name)
@@ -157,7 +216,7 @@ QString Query::text(int index) const
     const char* value = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, index));
     if (!value)
         return {};
-    return QString::fromUtf8(value, sqlite3_column_bytes(m_statement, index));
+    return fromStored(value, sqlite3_column_bytes(m_statement, index));
 }
 
 std::string_view Query::view(int index) const
@@ -183,11 +242,11 @@ QString TextPool::text(const char* utf8, int bytes)
     constexpr int kLongest = 64;
     constexpr std::size_t kMostTexts = 4096;
     if (bytes == 0 || bytes > kLongest)
-        return QString::fromUtf8(utf8, bytes);
+        return fromStored(utf8, bytes);
     const std::string_view key(utf8, std::size_t(bytes));
     if (const auto found = m_texts.find(key); found != m_texts.end())
         return found->second;
-    QString converted = QString::fromUtf8(utf8, bytes);
+    QString converted = fromStored(utf8, bytes);
     if (m_texts.size() < kMostTexts)
         m_texts.emplace(std::string(key), converted);
     return converted;

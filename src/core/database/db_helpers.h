@@ -18,6 +18,14 @@ bool hasColumn(SQLite::Database& db, const std::string& table, std::string_view 
 // Index of a result column by name, or -1 when the statement has none.
 int columnIndex(const SQLite::Statement& statement, std::string_view name);
 
+// Stored UTF-8 as text, keeping a leading byte order mark as U+FEFF.
+QString fromStored(const char* utf8, qsizetype bytes);
+// UTF-8 for the JSON writer of stored texts: a lone surrogate, which UTF-8
+// cannot hold, is kept in the three-byte form the writer escapes as \uXXXX.
+std::string jsonUtf8(const QString& text);
+// The reverse for strings the JSON reader returns: three-byte surrogates come
+// back as the lone UTF-16 units they were.
+QString fromJsonUtf8(std::string_view utf8);
 // Text of a column ("" for null or a missing column).
 QString text(const SQLite::Statement& statement, int index);
 // A column of the current row by name ("" for null or a missing column).

@@ -1,5 +1,6 @@
 #include "database/local_database.h"
 
+#include "database/db_helpers.h"
 #include "database/schema.h"
 
 #include <QDateTime>
@@ -123,6 +124,7 @@ SQLite::Database& LocalDatabase::open()
 std::unique_ptr<SQLite::Database> LocalDatabase::openConnection()
 {
     const QString path = _ensureDatabaseFile();
+    removeStaleMarkerFiles();
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
     // A busy shop's goods table is several MB and every stock lookup reads all of
     // it (the lookups order by the sort number); keep it in the page cache.
@@ -174,26 +176,56 @@ void LocalDatabase::_ensureSchema(SQLite::Database& db, bool throwOnError)
     }
 }
 
-void LocalDatabase::markDirtyForUpload()
+void LocalDatabase::writeDirtyMarker()
 {
-    QDir().mkpath(m_supportDirectory);
+    if (!QDir().mkpath(m_supportDirectory))
+        throw std::runtime_error("cannot create the support directory for the change marker");
     QSaveFile marker(m_supportDirectory + QLatin1Char('/') + kDirtyFileName);
-    if (marker.open(QIODevice::WriteOnly)) {
-        // Microseconds keep each marker distinct from the previous one.
-        const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                                std::chrono::system_clock::now().time_since_epoch())
-                                .count();
-        const QDateTime now = QDateTime::fromMSecsSinceEpoch(micros / 1000);
-        const QString stamp = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss."))
-            + QStringLiteral("%1").arg(micros % 1000000, 6, 10, QLatin1Char('0'));
-        marker.write(stamp.toUtf8());
-        if (!marker.commit())
-            qCWarning(lcDatabase) << "cannot write change marker:" << marker.errorString();
-    } else {
-        qCWarning(lcDatabase) << "cannot write change marker:" << marker.errorString();
-    }
+    if (!marker.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write the change marker: " + marker.errorString().toStdString());
+    // Microseconds keep each marker distinct from the previous one.
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(micros / 1000);
+    const QString stamp = now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss."))
+        + QStringLiteral("%1").arg(micros % 1000000, 6, 10, QLatin1Char('0'));
+    marker.write(stamp.toUtf8());
+    if (!marker.commit())
+        throw std::runtime_error("cannot write the change marker: " + marker.errorString().toStdString());
+}
+
+void LocalDatabase::announceChange()
+{
     if (m_onMarkedDirty)
         m_onMarkedDirty();
+}
+
+void LocalDatabase::markDirtyForUpload()
+{
+    writeDirtyMarker();
+    announceChange();
+}
+
+void LocalDatabase::commitChange(Db::Transaction& transaction)
+{
+    // The marker goes first: a crash after the commit must still find it, or the
+    // next team copy would replace the change without keeping it aside. A marker
+    // without a change costs one upload; a failed marker aborts the change.
+    writeDirtyMarker();
+    transaction.commit();
+    announceChange();
+}
+
+void LocalDatabase::removeStaleMarkerFiles()
+{
+    // QSaveFile writes "FMDB.dirty.XXXXXX" first; a process killed in between leaves it.
+    static const QRegularExpression pattern(QStringLiteral("^FMDB\\.dirty\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(m_supportDirectory);
+    for (const QString& name : dir.entryList({QStringLiteral("FMDB.dirty.*")}, QDir::Files | QDir::Hidden)) {
+        if (pattern.match(name).hasMatch())
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 bool LocalDatabase::isDirty() const

@@ -8,6 +8,10 @@
 #include <memory>
 #include <optional>
 
+namespace Db {
+class Transaction;
+}
+
 // Owns "FMDB.db" in the support directory: its creation, schema, the one
 // shared connection, the change marker "FMDB.dirty" and the archive list.
 class LocalDatabase {
@@ -27,7 +31,12 @@ public:
     SQLite::Database& open();
     bool isOpen() const { return m_connection != nullptr; }
 
+    // Writes the marker and tells the listener; throws when the marker cannot be written.
     void markDirtyForUpload();
+    // Writes the marker, commits `transaction`, then tells the listener. A
+    // marker that cannot be written throws before the commit, so the change is
+    // rolled back rather than kept unmarked.
+    void commitChange(Db::Transaction& transaction);
     bool isDirty() const;
     void clearDirty();
     // The marker's content (a time with microseconds), empty when there is none.
@@ -68,6 +77,9 @@ public:
     static void _ensureSchema(SQLite::Database& db, bool throwOnError = false);
 
 private:
+    void writeDirtyMarker();
+    void announceChange();
+    void removeStaleMarkerFiles();
     void _createEmptyDatabase(const QString& path);
     std::unique_ptr<SQLite::Database> openConnection();
 

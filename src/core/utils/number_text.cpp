@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace NumberText {
@@ -176,8 +175,11 @@ double roundDecimals(double value, int decimals)
 {
     if (!std::isfinite(value) || isIntegral(value))
         return value;
+    // from_chars reads "12.5" whatever LC_NUMERIC says; strtod would stop at the "." under de_DE.
     const QByteArray text = fixedText(value, decimals).toLatin1();
-    return std::strtod(text.constData(), nullptr);
+    double result = value;
+    std::from_chars(text.constData(), text.constData() + text.size(), result);
+    return result;
 }
 
 QString formattedNumber(double value)

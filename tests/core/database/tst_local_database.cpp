@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 
 using TestSupport::readAll;
 using TestSupport::writeAll;
@@ -63,6 +64,10 @@ private slots:
     void openReturnsTheSameConnection();
     void pooledTextsShareRepeatsAndKeepNullApart();
     void changeMarker();
+    void changeIsMarkedBeforeItsCommit();
+    void unwritableMarkerRollsTheChangeBack();
+    void markerLeftoversGoWhenTheDatabaseOpens();
+    void storedTextKeepsALeadingByteOrderMark();
     void archiveScanOrdersByNumberAndIgnoresOthers();
     void replaceInstallsDownloadedDatabaseWithMissingTables();
     void replaceRefusesBadFilesAndKeepsCurrentData_data();
@@ -253,6 +258,106 @@ void TestLocalDatabase::changeMarker()
     database.clearDirty();
     QVERIFY(!database.isDirty());
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("FMDB.dirty"))));
+}
+
+void TestLocalDatabase::changeIsMarkedBeforeItsCommit()
+{
+    // A crash right after the commit must find the marker, or the next team
+    // copy would replace the change without keeping it aside.
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database& db = database.open();
+    struct Seen {
+        QString marker;
+        int commits = 0;
+        bool markedAtCommit = false;
+    } seen{dir.filePath(QStringLiteral("FMDB.dirty"))};
+    sqlite3_commit_hook(
+        db.getHandle(),
+        [](void* context) {
+            auto* seen = static_cast<Seen*>(context);
+            ++seen->commits;
+            seen->markedAtCommit = QFileInfo::exists(seen->marker);
+            return 0;
+        },
+        &seen);
+    int announced = 0;
+    database.setOnMarkedDirty([&] {
+        QCOMPARE(count(db, "select count(*) from storage_1"), 1); // told after the commit
+        ++announced;
+    });
+    {
+        Db::Transaction transaction(db);
+        db.exec("insert into storage_1 (BG_goodsName) values ('a')");
+        database.commitChange(transaction);
+    }
+    sqlite3_commit_hook(db.getHandle(), nullptr, nullptr);
+    QCOMPARE(seen.commits, 1);
+    QVERIFY(seen.markedAtCommit);
+    QCOMPARE(announced, 1);
+}
+
+void TestLocalDatabase::unwritableMarkerRollsTheChangeBack()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database& db = database.open();
+    // A directory where the marker goes: the write fails whoever runs the test.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("FMDB.dirty")));
+    int announced = 0;
+    database.setOnMarkedDirty([&announced] { ++announced; });
+    {
+        Db::Transaction transaction(db);
+        db.exec("insert into storage_1 (BG_goodsName) values ('a')");
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, database.commitChange(transaction));
+    }
+    QCOMPARE(count(db, "select count(*) from storage_1"), 0);
+    QCOMPARE(announced, 0);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, database.markDirtyForUpload());
+    QCOMPARE(announced, 0);
+}
+
+void TestLocalDatabase::markerLeftoversGoWhenTheDatabaseOpens()
+{
+    QTemporaryDir dir;
+    const QStringList leftovers{QStringLiteral("FMDB.dirty.a1B2c3"), QStringLiteral("FMDB.dirty.XyZ789")};
+    const QStringList others{QStringLiteral("FMDB.dirty"), QStringLiteral("FMDB.dirty.notes"),
+                             QStringLiteral("FMDB.dirty.ab12"), QStringLiteral("FMDB.db.abcdef")};
+    for (const QString& name : leftovers + others)
+        QVERIFY(writeAll(dir.filePath(name), "2026-01-01T00:00:00.000000"));
+    LocalDatabase database(dir.path());
+    database.open();
+    for (const QString& name : leftovers)
+        QVERIFY2(!QFileInfo::exists(dir.filePath(name)), qPrintable(name));
+    for (const QString& name : others)
+        QVERIFY2(QFileInfo::exists(dir.filePath(name)), qPrintable(name));
+    QVERIFY(database.isDirty());
+}
+
+void TestLocalDatabase::storedTextKeepsALeadingByteOrderMark()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database& db = database.open();
+    const QString name = QChar(0xFEFF) + QStringLiteral("可乐");
+    {
+        SQLite::Statement insert(db, "insert into storage_1 (BG_goodsName) values (?)");
+        Db::bindText(insert, 1, name);
+        insert.exec();
+    }
+    SQLite::Statement read(db, "select BG_goodsName from storage_1");
+    QVERIFY(read.executeStep());
+    QCOMPARE(Db::text(read, 0), name);
+    Db::Query query(db, "select BG_goodsName from storage_1");
+    QVERIFY(query.step());
+    Db::TextPool pool;
+    QCOMPARE(query.text(0), name);
+    QCOMPARE(query.text(0, pool), name);
+    // The text finds its own row again.
+    SQLite::Statement find(db, "select count(*) from storage_1 where BG_goodsName = ?");
+    Db::bindText(find, 1, query.text(0));
+    QVERIFY(find.executeStep());
+    QCOMPARE(find.getColumn(0).getInt(), 1);
 }
 
 void TestLocalDatabase::archiveScanOrdersByNumberAndIgnoresOthers()

@@ -1,4 +1,5 @@
 #include "utils/number_text.h"
+#include "support/test_support.h"
 
 #include <QtTest>
 
@@ -6,6 +7,7 @@ class TestNumberText : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void forms_data();
     void forms();
     void rounding_data();
@@ -13,6 +15,11 @@ private slots:
     void parsing_data();
     void parsing();
 };
+
+void TestNumberText::initTestCase()
+{
+    QVERIFY2(TestSupport::commaLocaleAsRequested(), "the comma-decimal locale is not installed (scripts/install-deps)");
+}
 
 void TestNumberText::forms_data()
 {
@@ -65,6 +72,8 @@ void TestNumberText::rounding_data()
     QTest::newRow("half away from zero") << 2.345 << 2 << 2.35 << "2.35";
     QTest::newRow("negative half") << -2.345 << 2 << -2.35 << "-2.35";
     QTest::newRow("carry") << 9.9996 << 3 << 10.0 << "10";
+    QTest::newRow("12.5 to three decimals") << 12.5 << 3 << 12.5 << "12.5";
+    QTest::newRow("12.3456 to two") << 12.3456 << 2 << 12.35 << "12.35";
     QTest::newRow("integral untouched") << 1e20 << 2 << 1e20 << "100000000000000000000";
 }
 
@@ -110,3 +119,4 @@ void TestNumberText::parsing()
 
 QTEST_APPLESS_MAIN(TestNumberText)
 #include "tst_number_text.moc"
+#include "support/test_support.h"

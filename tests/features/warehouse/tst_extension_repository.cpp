@@ -598,8 +598,13 @@ void TestExtensionRepository::stockTakingBooksGainsAndLosses_data()
     QTest::newRow("rounds back to the book") << false << "8" << 8.4 << "8" << "" << "" << "";
     QTest::newRow("loss at sale price") << false << "8" << 5.0 << "5"
                                         << "" << "3|15.00|4.00|5.00|[盘出]|no|0|0|管理员" << "3|15.00|[盘出]|no";
-    QTest::newRow("weighed gain, two decimals") << true << "1.5" << 1.758 << "1.76"
-                                                << "0.26|1.04|[盘入]|yes|0|0|管理员" << "" << "0.26|1.04|[盘入]|yes";
+    QTest::newRow("weighed gain keeps three decimals") << true << "1.5" << 1.758 << "1.758"
+                                                       << "0.258|1.03|[盘入]|yes|0|0|管理员" << "" << "0.258|1.03|[盘入]|yes";
+    QTest::newRow("weighed, two decimals at least") << true << "4" << 4.5 << "4.50"
+                                                    << "0.50|2.00|[盘入]|yes|0|0|管理员" << "" << "0.50|2.00|[盘入]|yes";
+    QTest::newRow("book not whole is not rounded") << false << "2.5" << 2.4 << "2.40"
+                                                   << "" << "0.10|0.50|4.00|5.00|[盘出]|no|0|0|管理员"
+                                                   << "0.10|0.50|[盘出]|no";
     QTest::newRow("weighed loss without float noise") << true << "0.3" << 0.1 << "0.10"
                                                       << "" << "0.20|1.00|4.00|5.00|[盘出]|yes|0|0|管理员"
                                                       << "0.20|1.00|[盘出]|yes";
@@ -797,12 +802,15 @@ void TestExtensionRepository::transferCopiesNewGoodsAndAddsToKnownGoods()
     // The copy: every column of the source but the key, the count and the times.
     const std::string others = "BG_goodsKind, BG_goodsName, BG_goodsStorageTime, BG_goodsQRCode, BG_goodsMark, "
                                "BG_goodsSinglePrice, BG_purchasePrice, BG_salePrice, BG_averageCostPrice, "
-                               "BG_isWeightSalesModel, BG_goodsParamsArr, BG_isFreshGoodsModel, BG_sortNum, BG_firstUnit, "
+                               "BG_isWeightSalesModel, BG_isFreshGoodsModel, BG_sortNum, BG_firstUnit, "
                                "BG_secondUnit, BG_unitNum, BG_maxGoodsCount, BG_minGoodsCount, BG_supplierName, BG_goodsTag";
     QCOMPARE(shop.rows("select " + others + " from storage_2"),
              shop.rows("select " + others + " from storage_1 where BG_bg_id = 1"));
     QCOMPARE(shop.rows("select BG_goodsCount, BG_bg_createTime, BG_bg_updateTime from storage_2"),
              QStringList{"2.0|2026-03-05 09:07:03.045|2026-03-05 09:07:03.045"});
+    // The specification moves with its quantity; the source keeps the rest of it.
+    QCOMPARE(shop.value("select BG_goodsParamsArr from storage_2"), specText({{"红", "L", 2, "1", ""}}));
+    QCOMPARE(shop.value("select BG_goodsParamsArr from storage_1 where BG_bg_id = 1"), specText({{"红", "L", 0.5, "1", ""}}));
 
     // Into goods the target already has: the counts add up, without float noise.
     shop.exec("update storage_1 set BG_goodsCount = '0.3' where BG_bg_id = 1");

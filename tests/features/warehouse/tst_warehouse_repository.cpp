@@ -1,7 +1,9 @@
 #include "database/local_database.h"
 #include "database/table_names.h"
+#include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/spec_params.h"
 #include "features/warehouse/data/warehouse_repository.h"
+#include "support/test_support.h"
 #include "utils/number_text.h"
 
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@ struct Shop {
     LocalDatabase database{dir.path()};
     QDateTime clock{QDate(2026, 3, 5), QTime(9, 7, 2, 45)};
     WarehouseRepository repo{database, [this] { return clock = clock.addSecs(1); }};
+    ExtensionRepository extension{database, [this] { return clock = clock.addSecs(1); }};
 
     SQLite::Database& db() { return database.open(); }
 
@@ -77,12 +80,62 @@ QString specSummary(const QList<SpecItem>& specs)
     return parts.join(QLatin1Char(','));
 }
 
+// The stored count of a goods and the sum of its breakdown (specification
+// counts, batches, serial codes; the count itself for an ordinary goods),
+// with the breakdown spelled out: "红 · L=3,…", batch counts in the order a
+// quantity takes them, or the codes.
+struct Breakdown {
+    double count = 0;
+    double sum = 0;
+    QString text;
+};
+
+Breakdown breakdownOf(Shop& shop, const QString& kind, const QString& name, int warehouse = 1)
+{
+    Breakdown result;
+    const std::string storage = "storage_" + std::to_string(warehouse);
+    SQLite::Statement row(shop.db(), "select BG_goodsCount, BG_goodsSinglePrice, BG_isFreshGoodsModel, "
+                                     "BG_goodsParamsArr, BG_goodsQRCode from " + storage
+                                         + " where BG_goodsKind = ? and BG_goodsName = ?");
+    row.bind(1, kind.toStdString());
+    row.bind(2, name.toStdString());
+    if (!row.executeStep())
+        return result;
+    result.count = NumberText::parseStoredDouble(row.getColumn(0).getText());
+    const QList<SpecItem> specs = SpecParams::parse(QString::fromStdString(row.getColumn(3).getString()));
+    if (!QString::fromStdString(row.getColumn(1).getString()).trimmed().isEmpty()) {
+        const QStringList codes = WarehouseRepository::splitSerialCodes(QString::fromStdString(row.getColumn(4).getString()));
+        result.sum = codes.size();
+        result.text = codes.join(QLatin1Char(','));
+    } else if (isYesFlag(QString::fromStdString(row.getColumn(2).getString()))) {
+        SQLite::Statement batches(shop.db(), "select BG_goodsCount from freshGoodsStorageList_" + std::to_string(warehouse)
+                                                 + " where BG_goodsKind = ? and BG_goodsName = ? order by "
+                                                   "BG_expirationTime = '', BG_expirationTime, BG_bg_id");
+        batches.bind(1, kind.toStdString());
+        batches.bind(2, name.toStdString());
+        QStringList counts;
+        while (batches.executeStep()) {
+            result.sum += NumberText::parseStoredDouble(batches.getColumn(0).getText());
+            counts << QString::fromStdString(batches.getColumn(0).getString());
+        }
+        result.text = counts.join(QLatin1Char(','));
+    } else if (!specs.isEmpty()) {
+        for (const SpecItem& spec : specs)
+            result.sum += spec.count;
+        result.text = specSummary(specs);
+    } else {
+        result.sum = result.count;
+    }
+    return result;
+}
+
 } // namespace
 
 class TestWarehouseRepository : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     // Specification text
     void specTextReadsWrappedAndPlainElements_data();
     void specTextReadsWrappedAndPlainElements();
@@ -95,7 +148,7 @@ private slots:
     void movingAverageCost();
     void ordinaryStockInCreatesThenUpdatesGoods();
     void arithmeticNoiseNeverReachesStoredText();
-    void specStockInReplacesButRestockKeepsSpecifications();
+    void specStockInAndRestockMergeSpecifications();
     void serialStockInSkipsKnownCodesAndBlankCodes();
     void datedStockInAddsOneBatchPerBooking();
 
@@ -115,6 +168,16 @@ private slots:
     void detailedStockOutBySerialSpecificationAndBatch();
     void stockOutUsesTheLowestSortNumberRow();
 
+    // Counts and their breakdown
+    void everyOperationKeepsTheCountTheSumOfItsBreakdown_data();
+    void everyOperationKeepsTheCountTheSumOfItsBreakdown();
+    void specificationMovesWithATransfer();
+    void foreignCountIsShownAndKeptUntilTheBreakdownIsEdited();
+    void serialEditLeavesTheSameNameOfAnotherKindAlone();
+    void serialStockInWithoutPriceStaysSerial();
+    void decimalChoiceIsKeptForEveryGoodsType();
+    void textsSurviveTheRoundTrip();
+
     // All or nothing
     void failureHalfWayLeavesDatabaseAsBefore_data();
     void failureHalfWayLeavesDatabaseAsBefore();
@@ -127,6 +190,11 @@ private:
 // Goods of every type in warehouse 1:
 //   饮料/可乐 ordinary 5 @ average 10; 服装/T恤 spec 红·L 3, 蓝·M 2; 食品/牛奶 dated batches 4 and 2;
 //   数码/耳机 serial A, B, C.
+void TestWarehouseRepository::initTestCase()
+{
+    QVERIFY2(TestSupport::commaLocaleAsRequested(), "the comma-decimal locale is not installed (scripts/install-deps)");
+}
+
 void TestWarehouseRepository::seedShop(Shop& shop)
 {
     shop.repo.addStockIn(QStringLiteral("饮料"), QStringLiteral("可乐"), QStringLiteral("供货商"), 1, 5, 10, 15);
@@ -288,7 +356,7 @@ void TestWarehouseRepository::arithmeticNoiseNeverReachesStoredText()
     QCOMPARE(shop.goods("BG_salePrice", tea), QStringLiteral("150"));
 }
 
-void TestWarehouseRepository::specStockInReplacesButRestockKeepsSpecifications()
+void TestWarehouseRepository::specStockInAndRestockMergeSpecifications()
 {
     Shop shop;
     const QString shirt = QStringLiteral("T恤");
@@ -299,18 +367,18 @@ void TestWarehouseRepository::specStockInReplacesButRestockKeepsSpecifications()
     QCOMPARE(shop.goods("BG_averageCostPrice", shirt), QStringLiteral("<null>"));
     QCOMPARE(shop.value("select BG_goodsCount || '|' || BG_goodsPrice from statisticsStorage_1"), QStringLiteral("5|80"));
 
-    // A new stock in replaces the specification list; the count still adds up.
+    // A new stock in keeps the earlier specifications, which are still in the count.
     shop.repo.addSpecStockIn(kind, shirt, {}, specEntries({{"C", "", 1, "30"}}), {}, 50, 1);
-    QCOMPARE(specSummary(SpecParams::parse(shop.goods("BG_goodsParamsArr", shirt))), QStringLiteral("C=1"));
+    QCOMPARE(specSummary(SpecParams::parse(shop.goods("BG_goodsParamsArr", shirt))), QStringLiteral("A=2,B=3,C=1"));
     QCOMPARE(shop.goods("BG_goodsCount", shirt), QStringLiteral("6"));
 
-    // A restock keeps the list: adds to a known specification, appends a new one.
+    // A restock adds to a known specification and appends a new one.
     shop.repo.addSpecRestock(specEntries({{"C", "", 2, "99"}, {"D", "XL", 1, "40"}, {"E", "", 0, "1"}}), kind, shirt, {},
                              {}, 0, 1);
     const QList<SpecItem> specs = SpecParams::parse(shop.goods("BG_goodsParamsArr", shirt));
-    QCOMPARE(specSummary(specs), QStringLiteral("C=3,D · XL=1"));
-    QCOMPARE(specs[0].purchasePrice, QStringLiteral("30")); // the entry's price is ignored for a known one
-    QCOMPARE(specs[1].salePrice, QStringLiteral("0"));      // no entry price: the goods price as plain number
+    QCOMPARE(specSummary(specs), QStringLiteral("A=2,B=3,C=3,D · XL=1"));
+    QCOMPARE(specs[2].purchasePrice, QStringLiteral("30")); // the entry's price is ignored for a known one
+    QCOMPARE(specs[3].salePrice, QStringLiteral("0"));      // no entry price: the goods price as plain number
     QCOMPARE(shop.goods("BG_goodsCount", shirt), QStringLiteral("9"));
     QCOMPARE(shop.goods("BG_salePrice", shirt), QStringLiteral("50")); // a 0 price is not written
     QCOMPARE(shop.value("select BG_goodsCount || '|' || BG_goodsPrice from statisticsStorage_1 order by BG_bg_id desc"),
@@ -471,6 +539,7 @@ void TestWarehouseRepository::updateProductRefusals_data()
     QTest::newRow("slash") << "饮料" << "可/乐" << "" << "商品名称不能包含 /";
     QTest::newRow("name of another kind's goods") << "饮料" << "T恤" << "" << "库中已存在该商品名";
     QTest::newRow("barcode in use") << "饮料" << "可乐" << "690" << "条码已被商品「雪碧」使用";
+    QTest::newRow("kind change onto an existing key") << "零食" << "可乐" << "" << "该种类下已存在同名商品";
 }
 
 void TestWarehouseRepository::updateProductRefusals()
@@ -482,6 +551,7 @@ void TestWarehouseRepository::updateProductRefusals()
     Shop shop;
     seedShop(shop);
     shop.repo.addStockIn(QStringLiteral("饮料"), QStringLiteral("雪碧"), {}, 1, 1, 1, 1, false, {}, QStringLiteral("690"));
+    shop.repo.addStockIn(QStringLiteral("零食"), QStringLiteral("可乐"), {}, 1, 1, 1, 1);
     shop.clearDirty();
     const QString before = shop.snapshot();
 
@@ -669,6 +739,12 @@ void TestWarehouseRepository::plainStockOut()
     shop.exec("insert into storage_1 (BG_goodsKind, BG_goodsName, BG_goodsCount, BG_sortNum) values ('k', '无价', '2', '0')");
     shop.repo.addStockOut({}, QStringLiteral("k"), QStringLiteral("无价"), 1, 1, 0);
     QCOMPARE(shop.value("select BG_goodsOldPurchasePrice from exwarehouse_1 order by BG_bg_id desc"), QStringLiteral("0"));
+
+    // The quantity is rounded before it is compared: 0.1 × 3 takes a stock of 0.3.
+    shop.repo.addStockIn(QStringLiteral("k"), QStringLiteral("散装"), {}, 1, 0.3, 1, 2, true);
+    shop.repo.addStockOut({}, QStringLiteral("k"), QStringLiteral("散装"), 1, 0.1 * 3, 0);
+    QCOMPARE(shop.goods("BG_goodsCount", QStringLiteral("散装")), QStringLiteral("0"));
+    QCOMPARE(shop.value("select BG_goodsCount from exwarehouse_1 order by BG_bg_id desc"), QStringLiteral("0.30"));
 }
 
 void TestWarehouseRepository::detailedStockOutBySerialSpecificationAndBatch()
@@ -720,6 +796,271 @@ void TestWarehouseRepository::stockOutUsesTheLowestSortNumberRow()
     // Sort numbers compare as text: "10" comes first.
     QCOMPARE(shop.value("select group_concat(BG_goodsCount, ',') from (select BG_goodsCount from storage_1 order by BG_bg_id)"),
              QStringLiteral("5,4,5"));
+}
+
+void TestWarehouseRepository::everyOperationKeepsTheCountTheSumOfItsBreakdown_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<double>("quantity");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("breakdown");
+    QTest::addColumn<QString>("refusal");
+
+    const QString shirt = QStringLiteral("红 · L=3,蓝 · M=2");
+    // Stock out by quantity alone (cashier, bundles, the dialog without picks).
+    QTest::newRow("ordinary, out") << "饮料" << "可乐" << "out" << 1.0 << "4" << "" << "";
+    QTest::newRow("dated, out: earliest expiry first") << "食品" << "牛奶" << "out" << 5.0 << "1" << "1" << "";
+    QTest::newRow("dated, out without picks") << "食品" << "牛奶" << "detailedOut" << 1.0 << "5" << "3,2" << "";
+    QTest::newRow("one specification, out") << "服装" << "袜子" << "out" << 1.0 << "3" << "白 · 均码=3" << "";
+    QTest::newRow("several specifications, out") << "服装" << "T恤" << "out" << 1.0 << "5" << shirt
+                                                 << "请选择出库的规格：服装 / T恤";
+    QTest::newRow("serial, out") << "数码" << "耳机" << "out" << 1.0 << "3" << "A,B,C" << "请选择出库的序列号：数码 / 耳机";
+    // Ordinary stock in of goods of another type (a pre-stock order books this way).
+    QTest::newRow("dated, in: a batch without expiry") << "食品" << "牛奶" << "in" << 2.0 << "8" << "4,2,2" << "";
+    QTest::newRow("one specification, in") << "服装" << "袜子" << "in" << 1.0 << "5" << "白 · 均码=5" << "";
+    QTest::newRow("several specifications, in") << "服装" << "T恤" << "in" << 1.0 << "5" << shirt
+                                                << "请选择入库的规格：服装 / T恤";
+    QTest::newRow("serial, in") << "数码" << "耳机" << "in" << 1.0 << "3" << "A,B,C" << "请录入入库的序列号：数码 / 耳机";
+    // Stock taking: the quantity is the one counted.
+    QTest::newRow("dated, counted less") << "食品" << "牛奶" << "counted" << 3.0 << "3" << "1,2" << "";
+    QTest::newRow("dated, counted more") << "食品" << "牛奶" << "counted" << 8.0 << "8" << "4,2,2" << "";
+    QTest::newRow("one specification, counted") << "服装" << "袜子" << "counted" << 6.0 << "6" << "白 · 均码=6" << "";
+    QTest::newRow("several specifications, counted") << "服装" << "T恤" << "counted" << 4.0 << "5" << shirt
+                                                     << "规格商品请在商品编辑中按规格盘点：服装 / T恤";
+    QTest::newRow("serial, counted") << "数码" << "耳机" << "counted" << 2.0 << "3" << "A,B,C"
+                                     << "序列号商品请在商品编辑中按序列号盘点：数码 / 耳机";
+    // Transfer to warehouse 2.
+    QTest::newRow("one specification, transfer") << "服装" << "袜子" << "transfer" << 1.0 << "3" << "白 · 均码=3" << "";
+    QTest::newRow("several specifications, transfer") << "服装" << "T恤" << "transfer" << 1.0 << "5" << shirt
+                                                      << "请选择调拨的规格：服装 / T恤";
+    // A goods booked as another type than it has.
+    QTest::newRow("ordinary becomes dated") << "饮料" << "可乐" << "freshIn" << 2.0 << "7" << "2,5" << "";
+    QTest::newRow("ordinary becomes specification") << "饮料" << "可乐" << "specIn" << 1.0 << "6" << "默认规格=5,C=1" << "";
+    QTest::newRow("ordinary with stock, serial in") << "饮料" << "可乐" << "snIn" << 1.0 << "5" << ""
+                                                    << "已有库存的普通商品不能按序列号入库：饮料 / 可乐";
+    QTest::newRow("dated, specification in") << "食品" << "牛奶" << "specIn" << 1.0 << "6" << "4,2"
+                                             << "批次商品不能按规格入库：食品 / 牛奶";
+    QTest::newRow("specification, batch in") << "服装" << "T恤" << "freshIn" << 1.0 << "5" << shirt
+                                             << "规格商品不能按批次入库：服装 / T恤";
+    QTest::newRow("serial, batch in") << "数码" << "耳机" << "freshIn" << 1.0 << "3" << "A,B,C"
+                                      << "序列号商品不能按批次入库：数码 / 耳机";
+}
+
+void TestWarehouseRepository::everyOperationKeepsTheCountTheSumOfItsBreakdown()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, operation);
+    QFETCH(double, quantity);
+    QFETCH(QString, count);
+    QFETCH(QString, breakdown);
+    QFETCH(QString, refusal);
+
+    Shop shop;
+    seedShop(shop);
+    shop.repo.addSpecStockIn(QStringLiteral("服装"), QStringLiteral("袜子"), {}, specEntries({{"白", "均码", 4, "5"}}), {},
+                             9, 1);
+    shop.clearDirty();
+    const QString before = shop.snapshot();
+
+    QString refused;
+    try {
+        if (operation == u"out") {
+            shop.repo.addStockOut({}, kind, name, 1, quantity, quantity * 10);
+        } else if (operation == u"detailedOut") {
+            shop.repo.addStockOutDetailed({}, {}, kind, name, {}, quantity, quantity * 10, {}, {}, 1);
+        } else if (operation == u"in") {
+            shop.repo.addStockIn(kind, name, {}, 1, quantity, 3, 5);
+        } else if (operation == u"counted") {
+            QList<StockTakingItem> items = shop.extension.fetchStockTakingItems().items;
+            for (StockTakingItem& item : items) {
+                if (item.goodsKind == kind && item.goodsName == name)
+                    item.countedQuantity = quantity;
+            }
+            shop.extension.submitStockTaking(items);
+        } else if (operation == u"transfer") {
+            refused = shop.extension.transferStock(kind, name, quantity, 1, 2).value_or(QString());
+        } else if (operation == u"freshIn") {
+            shop.repo.addFreshStockIn(QStringLiteral("2026.03.20 00:00"), kind, name, {}, {}, quantity, 3, 5, 1);
+        } else if (operation == u"specIn") {
+            shop.repo.addSpecStockIn(kind, name, {}, specEntries({{"C", "", quantity, "3"}}), {}, 5, 1);
+        } else if (operation == u"snIn") {
+            shop.repo.addSnStockIn(kind, name, {}, {QStringLiteral("Z")}, QStringLiteral("3"), 5, {}, 1);
+        }
+    } catch (const WarehouseStateError& error) {
+        refused = error.message();
+    }
+    QCOMPARE(refused, refusal);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(shop.snapshot(), before);
+        QVERIFY(!shop.database.isDirty());
+    }
+
+    const auto check = [&](const char* when) {
+        const Breakdown held = breakdownOf(shop, kind, name);
+        QVERIFY2(qAbs(held.count - held.sum) < 0.0005,
+                 qPrintable(QStringLiteral("%1: count %2, breakdown %3").arg(QLatin1String(when)).arg(held.count).arg(held.sum)));
+        QCOMPARE(held.count, count.toDouble()); // a transfer writes its own number form
+        QCOMPARE(held.text, breakdown);
+    };
+    check("after the operation");
+    if (QTest::currentTestFailed())
+        return;
+
+    // An edit of the remark alone moves no stock.
+    ProductDetail detail = *shop.repo.fetchProductDetail(kind, name, 1);
+    QCOMPARE(detail.count, count.toDouble());
+    detail.mark = QStringLiteral("只改备注");
+    QCOMPARE(shop.repo.updateProduct(detail), std::nullopt);
+    check("after the edit");
+}
+
+void TestWarehouseRepository::specificationMovesWithATransfer()
+{
+    Shop shop;
+    seedShop(shop);
+    const QString kind = QStringLiteral("服装");
+    const QString socks = QStringLiteral("袜子");
+    shop.repo.addSpecStockIn(kind, socks, {}, specEntries({{"白", "均码", 4, "5"}}), {}, 9, 1);
+    shop.repo.addSpecStockIn(kind, socks, {}, specEntries({{"黑", "均码", 2, "5"}}), {}, 9, 1);
+    shop.repo.addStockOutDetailed({}, {}, kind, socks, {}, 0, 0, {}, {{QStringLiteral("黑"), QStringLiteral("均码"), 2, {}, {}, {}, {}, {}}}, 1);
+
+    // Only 白 holds stock: it moves, and the target gets that specification alone.
+    QCOMPARE(shop.extension.transferStock(kind, socks, 1, 1, 2), std::nullopt);
+    QCOMPARE(breakdownOf(shop, kind, socks, 1).text, QStringLiteral("白 · 均码=3,黑 · 均码=0"));
+    const Breakdown target = breakdownOf(shop, kind, socks, 2);
+    QCOMPARE(target.text, QStringLiteral("白 · 均码=1"));
+    QCOMPARE(target.count, 1.0);
+
+    // A second transfer adds to the target's specification.
+    QCOMPARE(shop.extension.transferStock(kind, socks, 2, 1, 2), std::nullopt);
+    QCOMPARE(breakdownOf(shop, kind, socks, 2).text, QStringLiteral("白 · 均码=3"));
+    QCOMPARE(breakdownOf(shop, kind, socks, 2).count, 3.0);
+    QCOMPARE(breakdownOf(shop, kind, socks, 1).count, 1.0);
+}
+
+void TestWarehouseRepository::foreignCountIsShownAndKeptUntilTheBreakdownIsEdited()
+{
+    // Another edition sold by plain count: the counts no longer match the breakdowns.
+    Shop shop;
+    seedShop(shop);
+    const QString milk = QStringLiteral("牛奶");
+    const QString phone = QStringLiteral("耳机");
+    shop.exec("update storage_1 set BG_goodsCount = '10' where BG_goodsName = '牛奶'");
+    shop.exec("update storage_1 set BG_goodsCount = '1' where BG_goodsName = '耳机'");
+    const QString before = shop.snapshot();
+
+    ProductDetail milkDetail = *shop.repo.fetchProductDetail(QStringLiteral("食品"), milk, 1);
+    ProductDetail phoneDetail = *shop.repo.fetchProductDetail(QStringLiteral("数码"), phone, 1);
+    QCOMPARE(milkDetail.count, 10.0);
+    QCOMPARE(phoneDetail.count, 1.0);
+    QCOMPARE(shop.snapshot(), before); // reading rewrites nothing
+
+    milkDetail.mark = QStringLiteral("备注");
+    phoneDetail.mark = QStringLiteral("备注");
+    QCOMPARE(shop.repo.updateProduct(milkDetail), std::nullopt);
+    QCOMPARE(shop.repo.updateProduct(phoneDetail), std::nullopt);
+    QCOMPARE(shop.goods("BG_goodsCount", milk), QStringLiteral("10"));
+    QCOMPARE(shop.goods("BG_goodsCount", phone), QStringLiteral("1"));
+
+    // Stock the batches do not account for goes first.
+    shop.repo.addStockOut({}, QStringLiteral("食品"), milk, 1, 7, 0);
+    QCOMPARE(shop.goods("BG_goodsCount", milk), QStringLiteral("3"));
+    QCOMPARE(breakdownOf(shop, QStringLiteral("食品"), milk).text, QStringLiteral("1,2"));
+
+    // Editing the breakdown sets the count from it.
+    phoneDetail.snItems.removeLast();
+    QCOMPARE(shop.repo.updateProduct(phoneDetail), std::nullopt);
+    QCOMPARE(shop.goods("BG_goodsCount", phone), QStringLiteral("2"));
+    shop.exec("update storage_1 set BG_goodsCount = '10' where BG_goodsName = '牛奶'");
+    milkDetail = *shop.repo.fetchProductDetail(QStringLiteral("食品"), milk, 1);
+    milkDetail.freshBatches[0].count = 4;
+    QCOMPARE(shop.repo.updateProduct(milkDetail), std::nullopt);
+    QCOMPARE(shop.goods("BG_goodsCount", milk), QStringLiteral("6"));
+}
+
+void TestWarehouseRepository::serialEditLeavesTheSameNameOfAnotherKindAlone()
+{
+    Shop shop;
+    seedShop(shop);
+    shop.repo.addSnStockIn(QStringLiteral("配件"), QStringLiteral("耳机"), {}, {QStringLiteral("X1"), QStringLiteral("X2")},
+                           QStringLiteral("50"), 80, {}, 1, {{QStringLiteral("X1"), QStringLiteral("50"), QStringLiteral("蓝色")},
+                                                             {QStringLiteral("X2"), QStringLiteral("55"), {}}});
+    ProductDetail phone = *shop.repo.fetchProductDetail(QStringLiteral("数码"), QStringLiteral("耳机"), 1);
+    phone.snItems.removeFirst();
+    QCOMPARE(shop.repo.updateProduct(phone), std::nullopt);
+    QCOMPARE(shop.count("select count(*) from snGoodsInfo_1 where BG_goodsKind = '数码'"), 2);
+    QCOMPARE(shop.value("select BG_goodsTag || '|' || BG_purchasePrice from snGoodsInfo_1 where BG_snCode = 'X1'"),
+             QStringLiteral("蓝色|50"));
+    QCOMPARE(shop.count("select count(*) from snGoodsInfo_1 where BG_goodsKind = '配件'"), 2);
+}
+
+void TestWarehouseRepository::serialStockInWithoutPriceStaysSerial()
+{
+    Shop shop;
+    seedShop(shop);
+    // A blank unit price would read back as an ordinary goods.
+    shop.repo.addSnStockIn(QStringLiteral("数码"), QStringLiteral("手表"), {}, {QStringLiteral("W1")}, QString(), 300, {}, 1);
+    QCOMPARE(shop.goods("BG_goodsSinglePrice", QStringLiteral("手表")), QStringLiteral("0"));
+    QVERIFY(shop.repo.fetchProductDetail(QStringLiteral("数码"), QStringLiteral("手表"), 1)->isSN());
+    // An existing serial goods keeps its unit price.
+    shop.repo.addSnStockIn(QStringLiteral("数码"), QStringLiteral("耳机"), {}, {QStringLiteral("D")}, QStringLiteral(" "), 199,
+                           {}, 1);
+    QCOMPARE(shop.goods("BG_goodsSinglePrice", QStringLiteral("耳机")), QStringLiteral("100"));
+    QCOMPARE(shop.goods("BG_goodsQRCode", QStringLiteral("耳机")), QStringLiteral("A¥B¥C¥D"));
+}
+
+void TestWarehouseRepository::decimalChoiceIsKeptForEveryGoodsType()
+{
+    Shop shop;
+    StockInInput input;
+    input.goodsKind = QStringLiteral("散货");
+    input.allowDecimal = true;
+    input.count = 2.5;
+    input.purchasePrice = 4;
+    input.goodsType = GoodsType::date;
+    input.goodsName = QStringLiteral("樱桃");
+    input.expirationTime = QStringLiteral("2026.03.20 00:00");
+    shop.repo.addStockInFull(input, 1);
+    input.goodsType = GoodsType::spec;
+    input.goodsName = QStringLiteral("布料");
+    input.specEntries = specEntries({{"红", "", 1.25, "8"}});
+    shop.repo.addStockInFull(input, 1);
+    input.allowDecimal = false;
+    input.goodsName = QStringLiteral("纽扣");
+    shop.repo.addStockInFull(input, 1);
+    QCOMPARE(shop.goods("BG_isWeightSalesModel", QStringLiteral("樱桃")), QStringLiteral("yes"));
+    QCOMPARE(shop.goods("BG_isWeightSalesModel", QStringLiteral("布料")), QStringLiteral("yes"));
+    QCOMPARE(shop.goods("BG_isWeightSalesModel", QStringLiteral("纽扣")), QString());
+    QCOMPARE(shop.goods("BG_goodsCount", QStringLiteral("樱桃")), QStringLiteral("2.50"));
+    QCOMPARE(shop.goods("BG_goodsCount", QStringLiteral("布料")), QStringLiteral("1.25"));
+}
+
+void TestWarehouseRepository::textsSurviveTheRoundTrip()
+{
+    Shop shop;
+    // A lone surrogate in a specification is written as \u escape, not as "?".
+    const QString colour = QStringLiteral("红") + QChar(0xD83D) + QStringLiteral("X");
+    const QString text = SpecParams::encode({{colour, QStringLiteral("L"), 1, {}, {}, {}, {}, {}}});
+    QVERIFY2(text.contains(QStringLiteral("\\\\ud83d")), qPrintable(text));
+    QVERIFY(!text.contains(QLatin1Char('?')));
+    QCOMPARE(SpecParams::parse(text).value(0).color, colour);
+    shop.repo.addSpecStockIn(QStringLiteral("服装"), QStringLiteral("衬衫"), {}, {{colour, QStringLiteral("L"), 2, {}, {}}},
+                             {}, 5, 1);
+    QCOMPARE(shop.repo.fetchProductDetail(QStringLiteral("服装"), QStringLiteral("衬衫"), 1)->specs.value(0).color, colour);
+
+    // A name pasted with a byte order mark keeps it, so the listed name finds its row.
+    const QString pasted = QChar(0xFEFF) + QStringLiteral("可乐");
+    shop.repo.addStockIn(QStringLiteral("饮料"), pasted, {}, 1, 3, 2, 4);
+    const QList<WarehouseRecord> listed = shop.repo.fetchInventory(1);
+    const auto found = std::find_if(listed.begin(), listed.end(),
+                                    [](const WarehouseRecord& record) { return record.goodsKind == u"饮料"; });
+    QVERIFY(found != listed.end());
+    QCOMPARE(found->goodsName, pasted);
+    shop.repo.addStockOut({}, found->goodsKind, found->goodsName, 1, 1, 4);
+    QCOMPARE(shop.goods("BG_goodsCount", pasted), QStringLiteral("2"));
 }
 
 void TestWarehouseRepository::failureHalfWayLeavesDatabaseAsBefore_data()

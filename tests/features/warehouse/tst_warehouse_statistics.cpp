@@ -58,6 +58,8 @@ class TestWarehouseStatistics : public QObject {
 private slots:
     void pagesRunOnIntoTheArchives_data();
     void pagesRunOnIntoTheArchives();
+    void recordsOfOneMinuteKeepTheirOrderAcrossPages();
+    void archiveFailingPartWayAddsNothingToThePage();
     void filters_data();
     void filters();
     void summaryFiguresOfAHandBuiltMonth();
@@ -95,6 +97,64 @@ void TestWarehouseStatistics::pagesRunOnIntoTheArchives()
 
     WarehouseRepository repo(database);
     QCOMPARE(names(repo.fetchStockOut({}, 1, offset)), expected);
+}
+
+void TestWarehouseStatistics::recordsOfOneMinuteKeepTheirOrderAcrossPages()
+{
+    // One stock taking writes hundreds of records within the same minute; in
+    // the main file and in an archive, "load more" must neither repeat nor skip.
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    const auto fill = [](SQLite::Database& db, int first, int count) {
+        SQLite::Statement insert(db, "insert into exwarehouse_1 (BG_goodsKind, BG_goodsName, BG_goodsStorageTime) "
+                                     "values ('k', ?, '2026.03.01 12:00')");
+        for (int i = first; i < first + count; ++i) {
+            insert.reset();
+            insert.bind(1, QStringLiteral("s%1").arg(i).toStdString());
+            insert.exec();
+        }
+    };
+    fill(database.open(), 0, 150);
+    {
+        SQLite::Database archive(dir.filePath(QStringLiteral("fmdb_archive_1.db")).toStdString(),
+                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        archive.exec(createTableStatement(TableFamily::exwarehouse, 1));
+        fill(archive, 150, 130);
+    }
+    WarehouseRepository repo(database);
+    QStringList pages;
+    for (int offset = 0; offset < 300; offset += 100)
+        pages += names(repo.fetchStockOut({}, 1, offset));
+    // Newest first: the last written of the minute leads, in each file.
+    QStringList expected;
+    for (int i = 149; i >= 0; --i)
+        expected << QStringLiteral("s%1").arg(i);
+    for (int i = 279; i >= 150; --i)
+        expected << QStringLiteral("s%1").arg(i);
+    QCOMPARE(pages, expected);
+}
+
+void TestWarehouseStatistics::archiveFailingPartWayAddsNothingToThePage()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    insertNumberedStockOuts(database.open(), 0, 50);
+    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_12.db")), 50, 100);
+    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_3.db")), 150, 100);
+    {
+        // The newer archive reads in index order and fails at its 31st record,
+        // after 30 rows have come back.
+        SQLite::Database archive(dir.filePath(QStringLiteral("fmdb_archive_12.db")).toStdString(),
+                                 SQLite::OPEN_READWRITE);
+        archive.exec("create index stored on exwarehouse_1 (BG_goodsStorageTime)");
+        archive.exec("alter table exwarehouse_1 add column damaged as "
+                     "(case when BG_goodsName = 'r80' then abs(-9223372036854775807 - 1) else 0 end)");
+    }
+    WarehouseRepository repo(database);
+    // The damaged archive is passed over whole: the page is the main file and
+    // the first 50 of the older archive, never more than 100 records.
+    QCOMPARE(names(repo.fetchStockOut({}, 1, 0)), numbered(0, 49) + numbered(150, 199));
+    QCOMPARE(Earnings::fetchPage(database, {}, 0, 1).items.size(), 100);
 }
 
 void TestWarehouseStatistics::filters_data()

@@ -10,8 +10,9 @@ namespace Earnings {
 EarningsData fetchPage(LocalDatabase& database, const StatisticsFilter& filter, int offset, int warehouseId)
 {
     EarningsData data;
-    RecordPages::walk(database, TableFamily::exwarehouse, warehouseId, filter.buildSqlWhere(true), offset, 100,
-                      [&data](Db::Query& page) {
+    data.items = RecordPages::collect<EarningsItem>(
+        database, TableFamily::exwarehouse, warehouseId, filter.buildSqlWhere(true), offset, 100,
+                      [](Db::Query& page, QList<EarningsItem>& items) {
                           const int kind = page.column("BG_goodsKind");
                           const int name = page.column("BG_goodsName");
                           const int count = page.column("BG_goodsCount");
@@ -31,7 +32,7 @@ EarningsData fetchPage(LocalDatabase& database, const StatisticsFilter& filter, 
                               item.earnings = NumberText::roundMoney(item.amount - unitCost * item.count);
                               item.time = page.text(time);
                               item.customerName = page.text(customer);
-                              data.items.append(item);
+                              items.append(item);
                           }
                       });
     return data;

@@ -5,6 +5,8 @@
 #include "database/local_database.h"
 #include "database/table_names.h"
 #include "features/warehouse/data/spec_params.h"
+#include "features/warehouse/data/stock_breakdown.h"
+#include "features/warehouse/data/warehouse_repository.h"
 #include "utils/number_text.h"
 #include "utils/smr_time.h"
 
@@ -14,6 +16,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <variant>
@@ -40,6 +43,14 @@ std::string table(TableFamily family, int warehouseId)
 }
 
 
+
+// A counted quantity of goods with decimals: two decimals, or three where the
+// third is not 0, so a weighed 4.235 kg stays 4.235.
+QString stockTakingQuantityText(double value)
+{
+    const QString three = fixedText(value, 3);
+    return three.endsWith(QLatin1Char('0')) ? fixedText(value, 2) : three;
+}
 
 double number(const SQLite::Statement& statement, const char* name)
 {
@@ -193,10 +204,10 @@ void ExtensionRepository::write(const std::function<bool(SQLite::Database&)>& wo
 {
     SQLite::Database& db = m_database.open();
     Db::Transaction transaction(db);
-    const bool changed = work(db);
-    transaction.commit();
-    if (changed)
-        m_database.markDirtyForUpload();
+    if (work(db))
+        m_database.commitChange(transaction);
+    else
+        transaction.commit();
 }
 
 QString ExtensionRepository::_thresholdText(std::optional<double> value)
@@ -779,11 +790,8 @@ StockTakingSubmitResult ExtensionRepository::submitStockTaking(const QList<Stock
         const std::string lossesTable = table(TableFamily::exwarehouse, kMainWarehouse);
         const std::string logTable = table(TableFamily::stockTakingList, kMainWarehouse);
 
-        SQLite::Statement book(db, "select BG_bg_id, BG_goodsCount from " + storage
+        SQLite::Statement book(db, "select * from " + storage
                                        + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
-        SQLite::Statement update(db, "update " + storage
-                                         + " set BG_goodsCount = ?, BG_goodsStorageTime = ?, BG_bg_updateTime = ? "
-                                           "where BG_bg_id = ?");
         std::optional<SQLite::Statement> gain;
         if (Db::tableExists(db, gainsTable))
             gain.emplace(db, "insert into " + gainsTable
@@ -816,30 +824,47 @@ StockTakingSubmitResult ExtensionRepository::submitStockTaking(const QList<Stock
             bindText(book, 2, item.goodsName);
             if (!book.executeStep())
                 continue;
-            const int64_t rowId = book.getColumn(0).getInt64();
-            const double inBook = NumberText::parseStoredDouble(Db::rawText(book, 1));
+            const StockBreakdown::Goods goods = StockBreakdown::read(book);
+            const double inBook = goods.count;
+            // Decimals where the goods holds them: weighed goods, and any goods whose
+            // book is not whole (rounding it would book a difference nobody counted).
+            const bool isWeighed = item.isWeighed || isYesFlag(column(book, "BG_isWeightSalesModel"));
+            const bool decimals = isWeighed || inBook != std::trunc(inBook);
+            book.reset();
 
-            // Whole units unless weighed; the booked difference is that of the
+            // Whole units unless decimals; the booked difference is that of the
             // quantities as written, so book + gain − loss is the new count.
-            const int decimals = item.isWeighed ? 2 : 0;
-            const double counted = roundDecimals(item.countedQuantity, decimals);
-            const double difference = roundDecimals(std::fabs(counted - inBook), decimals);
+            const double counted = decimals ? roundQuantity(item.countedQuantity)
+                                            : roundDecimals(item.countedQuantity, 0);
+            const double difference = roundQuantity(std::fabs(counted - inBook));
             if (!(difference > 0))
                 continue;
             const bool isGain = counted > inBook;
-            const QString countedText = fixedText(counted, decimals);
-            const QString differenceText = fixedText(difference, decimals);
-            const QString weighedText = item.isWeighed ? QStringLiteral("yes") : QStringLiteral("no");
+            const QString countedText = decimals ? stockTakingQuantityText(counted) : fixedText(counted, 0);
+            const QString differenceText = decimals ? stockTakingQuantityText(difference) : fixedText(difference, 0);
+            const QString weighedText = isWeighed ? QStringLiteral("yes") : QStringLiteral("no");
+            // Batches lose earliest expiry first and gain one without expiry; a
+            // specification or serial code that the count cannot name is refused.
+            const StockBreakdown::Change change =
+                isGain ? StockBreakdown::add(db, kMainWarehouse, goods, difference, recordTime, storageTime,
+                                             StockBreakdown::Purpose::stockTaking)
+                       : StockBreakdown::take(db, kMainWarehouse, goods, difference, recordTime,
+                                              StockBreakdown::Purpose::stockTaking);
             const QString mark = isGain ? QStringLiteral("[盘入]") : QStringLiteral("[盘出]");
             const QString value =
                 fixedText(roundMoney((isGain ? item.purchasePrice : item.salePrice) * difference), 2);
             const QString recordId = idPrefix + QString::number(index);
 
-            update.reset();
+            SQLite::Statement update(db, "update " + storage
+                                             + " set BG_goodsCount = ?, BG_goodsStorageTime = ?, BG_bg_updateTime = ?"
+                                             + (change.specs ? ", BG_goodsParamsArr = ?" : "") + " where BG_bg_id = ?");
             bindText(update, 1, countedText);
             bindText(update, 2, storageTime);
             bindText(update, 3, recordTime);
-            update.bind(4, rowId);
+            int next = 4;
+            if (change.specs)
+                bindText(update, next++, SpecParams::encode(*change.specs));
+            update.bind(next, goods.rowId);
             update.exec();
 
             if (isGain && gain) {
@@ -985,6 +1010,7 @@ std::optional<QString> ExtensionRepository::transferStock(const QString& kind, c
     std::vector<std::pair<std::string, CellValue>> sourceRow;
     int64_t sourceId = 0;
     double stock = 0;
+    StockBreakdown::Goods sourceGoods;
     {
         SQLite::Statement row(db, "select * from " + source
                                       + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
@@ -1002,38 +1028,72 @@ std::optional<QString> ExtensionRepository::transferStock(const QString& kind, c
             sourceRow.emplace_back(row.getColumnName(i), cellValue(row.getColumn(i)));
         sourceId = row.getColumn(Db::columnIndex(row, "BG_bg_id")).getInt64();
         stock = number(row, "BG_goodsCount");
+        sourceGoods = StockBreakdown::read(row);
     }
     if (q > stock)
         return QStringLiteral("源仓库库存不足（现有 ") + QString::fromStdString(doubleText(stock)) + QStringLiteral("）");
 
-    const QString time = SmrTime::recordTime(now());
+    const QDateTime moment = now();
+    const QString time = SmrTime::recordTime(moment);
     try {
         Db::Transaction transaction(db);
+        // A specification goods gives from the specification the quantity can
+        // only come from, and that specification moves with it.
+        const StockBreakdown::Change taken = StockBreakdown::take(db, fromWarehouse, sourceGoods, q, time,
+                                                                  StockBreakdown::Purpose::transfer);
         {
-            SQLite::Statement update(db, "update " + source
-                                             + " set BG_goodsCount = ?, BG_bg_updateTime = ? where BG_bg_id = ?");
+            SQLite::Statement update(db, "update " + source + " set BG_goodsCount = ?, BG_bg_updateTime = ?"
+                                             + (taken.specs ? ", BG_goodsParamsArr = ?" : "") + " where BG_bg_id = ?");
             update.bind(1, doubleText(roundQuantity(stock - q)));
             bindText(update, 2, time);
-            update.bind(3, sourceId);
+            int next = 3;
+            if (taken.specs)
+                bindText(update, next++, SpecParams::encode(*taken.specs));
+            update.bind(next, sourceId);
             update.exec();
         }
-        std::optional<std::pair<int64_t, double>> existing;
+        std::optional<StockBreakdown::Goods> existing;
         {
-            SQLite::Statement lookup(db, "select BG_bg_id, BG_goodsCount from " + target
+            SQLite::Statement lookup(db, "select * from " + target
                                              + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc "
                                                "limit 1");
             bindText(lookup, 1, kind);
             bindText(lookup, 2, name);
             if (lookup.executeStep())
-                existing.emplace(lookup.getColumn(0).getInt64(),
-                                 NumberText::parseStoredDouble(Db::rawText(lookup, 1)));
+                existing = StockBreakdown::read(lookup);
         }
         if (existing) {
-            SQLite::Statement update(db, "update " + target
-                                             + " set BG_goodsCount = ?, BG_bg_updateTime = ? where BG_bg_id = ?");
-            update.bind(1, doubleText(roundQuantity(existing->second + q)));
+            std::optional<QList<SpecItem>> targetSpecs;
+            if (taken.moved.isEmpty()) {
+                targetSpecs = StockBreakdown::add(db, toWarehouse, *existing, q, time, SmrTime::storageTime(moment),
+                                                  StockBreakdown::Purpose::transfer)
+                                  .specs;
+            } else if (existing->type == GoodsType::spec || existing->type == GoodsType::normal) {
+                QList<SpecItem> specs = existing->specs;
+                if (existing->type == GoodsType::normal && existing->count > 0)
+                    specs.append({{}, {}, existing->count, {}, {}, {}, {}, {}});
+                for (const SpecItem& moved : taken.moved) {
+                    const auto same = std::find_if(specs.begin(), specs.end(), [&moved](const SpecItem& spec) {
+                        return spec.color == moved.color && spec.size == moved.size;
+                    });
+                    if (same != specs.end())
+                        same->count = roundQuantity(same->count + moved.count);
+                    else
+                        specs.append(moved);
+                }
+                targetSpecs = specs;
+            } else {
+                throw WarehouseStateError(QStringLiteral("目标仓库的同名商品不是规格商品：")
+                                          + StockBreakdown::goodsLabel(*existing));
+            }
+            SQLite::Statement update(db, "update " + target + " set BG_goodsCount = ?, BG_bg_updateTime = ?"
+                                             + (targetSpecs ? ", BG_goodsParamsArr = ?" : "") + " where BG_bg_id = ?");
+            update.bind(1, doubleText(roundQuantity(existing->count + q)));
             bindText(update, 2, time);
-            update.bind(3, existing->first);
+            int next = 3;
+            if (targetSpecs)
+                bindText(update, next++, SpecParams::encode(*targetSpecs));
+            update.bind(next, existing->rowId);
             update.exec();
         } else {
             // The target's own columns, so a table with fewer or more columns
@@ -1063,6 +1123,9 @@ std::optional<QString> ExtensionRepository::transferStock(const QString& kind, c
                 const std::string& columnName = columns[i];
                 if (columnName == "BG_goodsCount") {
                     insert.bind(index, doubleText(q));
+                } else if (columnName == "BG_goodsParamsArr" && sourceGoods.type == GoodsType::spec) {
+                    // Only what moved: the source keeps the rest of its specifications.
+                    bindText(insert, index, taken.moved.isEmpty() ? QString() : SpecParams::encode(taken.moved));
                 } else if (columnName == "BG_bg_createTime" || columnName == "BG_bg_updateTime") {
                     bindText(insert, index, time);
                 } else {
@@ -1078,11 +1141,12 @@ std::optional<QString> ExtensionRepository::transferStock(const QString& kind, c
             }
             insert.exec();
         }
-        transaction.commit();
+        m_database.commitChange(transaction);
+    } catch (const WarehouseStateError& refusal) {
+        return refusal.message();
     } catch (const SQLite::Exception& error) {
         return QStringLiteral("调拨失败: ") + QString::fromUtf8(error.what());
     }
-    m_database.markDirtyForUpload();
     return std::nullopt;
 }
 

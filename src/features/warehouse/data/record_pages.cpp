@@ -61,7 +61,7 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
             return;
         }
         const qint64 take = std::min<qint64>(rows - skip, remaining);
-        Db::Query page(db, "select * from " + table + sql + " order by BG_goodsStorageTime desc limit ? offset ?");
+        Db::Query page(db, "select * from " + table + sql + " order by BG_goodsStorageTime desc, BG_bg_id desc limit ? offset ?");
         int index = 1;
         for (const QString& parameter : where.parameters)
             page.bind(index++, parameter);

@@ -1,6 +1,7 @@
 #include "features/warehouse/data/spec_params.h"
 
 #include "database/bgfmdb_codec.h"
+#include "database/db_helpers.h"
 #include "utils/number_text.h"
 
 using nlohmann::ordered_json;
@@ -24,8 +25,8 @@ QString memberText(const ordered_json& object, const char* key)
     if (it == object.end() || it->is_null())
         return {};
     if (it->is_string())
-        return QString::fromStdString(it->get_ref<const std::string&>());
-    return QString::fromStdString(BgfmdbCodec::encodeCompact(*it));
+        return Db::fromJsonUtf8(it->get_ref<const std::string&>());
+    return Db::fromJsonUtf8(BgfmdbCodec::encodeCompact(*it));
 }
 
 double memberNumber(const ordered_json& object, const char* key)
@@ -97,14 +98,14 @@ QString encode(const QList<SpecItem>& specs)
     const std::string tag(BgfmdbCodec::kChooseParamsTag);
     for (const SpecItem& spec : specs) {
         const ordered_json inner{
-            {"salePrice", spec.salePrice.toStdString()},
-            {"colorParams", spec.color.toStdString()},
-            {"sizeParams", spec.size.toStdString()},
+            {"salePrice", Db::jsonUtf8(spec.salePrice)},
+            {"colorParams", Db::jsonUtf8(spec.color)},
+            {"sizeParams", Db::jsonUtf8(spec.size)},
             {"count", NumberText::plainNumber(spec.count).toStdString()},
-            {"purchasePrice", spec.purchasePrice.toStdString()},
-            {"goodsQRCode", spec.goodsQRCode.toStdString()},
-            {"minGoodsCount", spec.minGoodsCount.toStdString()},
-            {"maxGoodsCount", spec.maxGoodsCount.toStdString()},
+            {"purchasePrice", Db::jsonUtf8(spec.purchasePrice)},
+            {"goodsQRCode", Db::jsonUtf8(spec.goodsQRCode)},
+            {"minGoodsCount", Db::jsonUtf8(spec.minGoodsCount)},
+            {"maxGoodsCount", Db::jsonUtf8(spec.maxGoodsCount)},
         };
         outer.push_back(ordered_json{{tag, BgfmdbCodec::encodeCompact(inner)}});
     }

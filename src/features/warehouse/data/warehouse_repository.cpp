@@ -4,6 +4,7 @@
 #include "database/local_database.h"
 #include "database/table_names.h"
 #include "features/warehouse/data/spec_params.h"
+#include "features/warehouse/data/stock_breakdown.h"
 #include "utils/number_text.h"
 #include "utils/smr_time.h"
 
@@ -74,32 +75,106 @@ std::string goodsLookup(const std::string& columns, int warehouseId)
         + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1";
 }
 
-// Books `count` into an existing goods with the moving average cost; false when
-// the goods does not exist yet. Dated goods also keep their dated flag.
-bool restockWithAverageCost(SQLite::Database& db, int warehouseId, const QString& recordTime, const QString& kind,
-                            const QString& name, double count, double purchasePrice, double salePrice,
-                            const QString& supplier, bool dated)
+// A goods row as the stock operations need it, read before any of them writes.
+struct HeldGoods {
+    StockBreakdown::Goods goods;
+    QString averageCost;
+    QString purchasePrice;
+    QString salePrice;
+    QString singlePrice;
+    QString unitCost; // what a stock out records as the cost of a unit
+    QString barcode;
+    bool dated = false;
+};
+
+std::optional<HeldGoods> findGoods(SQLite::Database& db, int warehouseId, const QString& kind, const QString& name)
 {
-    SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_purchasePrice, BG_averageCostPrice", warehouseId));
-    bindText(goods, 1, kind);
-    bindText(goods, 2, name);
-    if (!goods.executeStep())
-        return false;
-    const double oldCount = parse(Db::rawText(goods, 1));
+    SQLite::Statement row(db, goodsLookup("*", warehouseId));
+    bindText(row, 1, kind);
+    bindText(row, 2, name);
+    if (!row.executeStep())
+        return std::nullopt;
+    HeldGoods held;
+    held.goods = StockBreakdown::read(row);
+    held.averageCost = column(row, "BG_averageCostPrice");
+    held.purchasePrice = column(row, "BG_purchasePrice");
+    held.salePrice = column(row, "BG_salePrice");
+    held.singlePrice = column(row, "BG_goodsSinglePrice");
+    held.unitCost = WarehouseRepository::_firstNotEmpty(
+        row, {"BG_averageCostPrice", "BG_purchasePrice", "BG_goodsSinglePrice"});
+    held.barcode = column(row, "BG_goodsQRCode");
+    held.dated = isYesFlag(column(row, "BG_isFreshGoodsModel"));
+    return held;
+}
+
+// The refusal of a stock in whose kind does not fit the goods already booked.
+[[noreturn]] void refuseType(const HeldGoods& held, const QString& what)
+{
+    throw WarehouseStateError(what + StockBreakdown::goodsLabel(held.goods));
+}
+
+// Books `count` into an existing goods with the moving average cost. Dated
+// goods also keep their dated flag; `specs` replaces the specification list.
+void restockWithAverageCost(SQLite::Database& db, int warehouseId, const QString& recordTime, const HeldGoods& held,
+                            double count, double purchasePrice, double salePrice, const QString& supplier,
+                            bool dated, const std::optional<QList<SpecItem>>& specs = std::nullopt)
+{
+    const double oldCount = held.goods.count;
     SQLite::Statement update(db, "update " + table(TableFamily::storage, warehouseId)
                                      + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
                                        "BG_salePrice = ?, " + (dated ? "BG_isFreshGoodsModel = 'yes', " : "")
+                                     + (specs ? "BG_goodsParamsArr = ?, " : "")
                                      + "BG_supplierName = ?, BG_averageCostPrice = ? where BG_bg_id = ?");
-    bindText(update, 1, recordTime);
-    bindText(update, 2, formattedQuantity(roundQuantity(oldCount + count)));
-    bindText(update, 3, formattedNumber(purchasePrice));
-    bindText(update, 4, formattedNumber(salePrice));
-    bindText(update, 5, supplier);
-    bindText(update, 6, WarehouseRepository::nextAverageCostPrice(Db::text(goods, 3), Db::text(goods, 2), count,
-                                                                 purchasePrice, oldCount));
-    update.bind(7, goods.getColumn(0).getInt64());
+    int index = 1;
+    bindText(update, index++, recordTime);
+    bindText(update, index++, formattedQuantity(roundQuantity(oldCount + count)));
+    bindText(update, index++, formattedNumber(purchasePrice));
+    bindText(update, index++, formattedNumber(salePrice));
+    if (specs)
+        bindText(update, index++, SpecParams::encode(*specs));
+    bindText(update, index++, supplier);
+    bindText(update, index++, WarehouseRepository::nextAverageCostPrice(held.averageCost, held.purchasePrice, count,
+                                                                       purchasePrice, oldCount));
+    update.bind(index, held.goods.rowId);
     update.exec();
-    return true;
+}
+
+// Adds entries to a specification list: the same colour and size gains the
+// count (its prices and thresholds stay), a new one is appended.
+void mergeSpecEntries(QList<SpecItem>& specs, const QList<StockInSpecEntry>& entries, double salePrice)
+{
+    for (const StockInSpecEntry& entry : entries) {
+        const auto same = std::find_if(specs.begin(), specs.end(), [&entry](const SpecItem& spec) {
+            return spec.color == entry.color && spec.size == entry.size;
+        });
+        if (same != specs.end()) {
+            same->count = roundQuantity(same->count + entry.count);
+        } else {
+            specs.append({entry.color, entry.size, entry.count, entry.purchasePrice,
+                          entry.salePrice.isEmpty() ? plainNumber(salePrice) : entry.salePrice, {}, {}, {}});
+        }
+    }
+}
+
+// The specification list an existing goods starts from when it is booked by
+// specification: its own, or for an ordinary goods with stock one default
+// specification holding that stock, so the count stays the sum of the list.
+QList<SpecItem> specsToExtend(const HeldGoods& held)
+{
+    switch (held.goods.type) {
+    case GoodsType::spec:
+        return held.goods.specs;
+    case GoodsType::date:
+        refuseType(held, QStringLiteral("批次商品不能按规格入库："));
+    case GoodsType::serial:
+        refuseType(held, QStringLiteral("序列号商品不能按规格入库："));
+    case GoodsType::normal:
+        break;
+    }
+    QList<SpecItem> specs;
+    if (held.goods.count > 0)
+        specs.append({{}, {}, held.goods.count, held.purchasePrice, held.salePrice, {}, {}, {}});
+    return specs;
 }
 
 } // namespace
@@ -175,9 +250,18 @@ QStringList WarehouseRepository::splitSerialCodes(const QString& text)
 WarehouseRepository::Stamp WarehouseRepository::stamp()
 {
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
-    const qint64 ms = m_database.nextStampMilliseconds(now.toMSecsSinceEpoch());
+    return stampAt(m_database.nextStampMilliseconds(now.toMSecsSinceEpoch()));
+}
+
+WarehouseRepository::Stamp WarehouseRepository::stampAfter(const Stamp& previous)
+{
+    return stampAt(m_database.nextStampMilliseconds(previous.milliseconds));
+}
+
+WarehouseRepository::Stamp WarehouseRepository::stampAt(qint64 ms) const
+{
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms);
-    Stamp result{SmrTime::recordTime(time), SmrTime::storageTime(time), {}};
+    Stamp result{SmrTime::recordTime(time), SmrTime::storageTime(time), {}, ms};
     for (const QChar c : result.recordTime) {
         if (c.isDigit())
             result.digits.append(c);
@@ -190,8 +274,7 @@ void WarehouseRepository::write(const std::function<void(SQLite::Database&)>& wo
     SQLite::Database& db = m_database.open();
     Db::Transaction transaction(db);
     work(db);
-    transaction.commit();
-    m_database.markDirtyForUpload();
+    m_database.commitChange(transaction);
 }
 
 // ---------------------------------------------------------------- inventory
@@ -413,11 +496,9 @@ std::optional<ProductDetail> WarehouseRepository::fetchProductDetail(const QStri
             }
             detail.snItems.append(item);
         }
-        detail.count = detail.snItems.size();
         detail.qrCode.clear();
     } else if (detail.isFresh) {
         const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
-        double sum = 0;
         if (Db::tableExists(db, fresh)) {
             SQLite::Statement batches(db, "select * from " + fresh
                                               + " where BG_goodsKind = ? and BG_goodsName = ? "
@@ -427,14 +508,13 @@ std::optional<ProductDetail> WarehouseRepository::fetchProductDetail(const QStri
             while (batches.executeStep()) {
                 FreshBatch batch{column(batches, "BG_freshGoodsId"), parse(raw(batches, "BG_goodsCount")),
                                  column(batches, "BG_goodsStorageTime"), column(batches, "BG_expirationTime")};
-                sum += batch.count;
                 detail.freshBatches.append(batch);
             }
         }
-        detail.count = roundQuantity(sum);
-    } else {
-        detail.count = storedCount;
     }
+    // The stored count, also where a file from another edition lets it differ
+    // from the codes or batches: reading shows what is booked and rewrites nothing.
+    detail.count = storedCount;
     return detail;
 }
 
@@ -458,19 +538,77 @@ std::optional<QString> WarehouseRepository::updateProduct(const ProductDetail& d
         bindText(taken, 2, detail.oldName);
         if (taken.executeStep())
             return QStringLiteral("库中已存在该商品名");
+        // The name check passes when only the kind changes; the goods key must stay unique all the same.
+        SQLite::Statement same(db, "select 1 from " + storage + " where BG_goodsKind = ? and BG_goodsName = ? limit 1");
+        bindText(same, 1, detail.goodsKind);
+        bindText(same, 2, name);
+        if (same.executeStep())
+            return QStringLiteral("该种类下已存在同名商品");
     }
 
+    // The stored row and its breakdown, to tell whether this edit changed the breakdown.
+    std::optional<StockBreakdown::Goods> stored;
+    {
+        SQLite::Statement row(db, "select * from " + storage + " where BG_goodsKind = ? and BG_goodsName = ? limit 1");
+        bindText(row, 1, detail.oldKind);
+        bindText(row, 2, detail.oldName);
+        if (row.executeStep())
+            stored = StockBreakdown::read(row);
+    }
+    const std::string freshTable = table(TableFamily::freshGoodsStorageList, warehouse);
+    QHash<QString, double> storedBatches; // batch id → count
+    if (detail.isFresh && Db::tableExists(db, freshTable)) {
+        SQLite::Statement batches(db, "select BG_freshGoodsId, BG_goodsCount from " + freshTable
+                                          + " where BG_goodsKind = ? and BG_goodsName = ?");
+        bindText(batches, 1, detail.oldKind);
+        bindText(batches, 2, detail.oldName);
+        while (batches.executeStep())
+            storedBatches.insert(Db::text(batches, 0), parse(Db::rawText(batches, 1)));
+    }
+
+    // The count of a goods with a breakdown is the stored one unless the
+    // breakdown itself was edited: selling by plain count (here or in another
+    // edition) must not come back because someone edited the remark.
     double count = detail.count;
+    const double storedCount = stored ? stored->count : detail.count;
     QString barcode;
     if (detail.isSN()) {
         barcode = detail.snCodes().join(kSerialSeparator);
-        count = detail.snItems.size();
+        QStringList before = stored ? stored->codes : QStringList();
+        QStringList after = detail.snCodes();
+        before.sort();
+        after.sort();
+        count = before == after ? storedCount : detail.snItems.size();
     } else {
         if (detail.isFresh) {
+            bool edited = false;
             double sum = 0;
-            for (const FreshBatch& batch : detail.freshBatches)
+            QHash<QString, double> unlisted = storedBatches;
+            for (const FreshBatch& batch : detail.freshBatches) {
                 sum += batch.count;
-            count = roundQuantity(sum);
+                if (batch.freshGoodsId.isEmpty())
+                    continue;
+                const auto found = storedBatches.constFind(batch.freshGoodsId);
+                if (found == storedBatches.constEnd() || std::fabs(*found - batch.count) > 0.0005)
+                    edited = true;
+                unlisted.remove(batch.freshGoodsId);
+            }
+            for (const double rest : std::as_const(unlisted))
+                sum += rest;
+            count = edited ? roundQuantity(sum) : storedCount;
+        } else if (!detail.specs.isEmpty()) {
+            bool edited = !stored || stored->specs.size() != detail.specs.size();
+            double sum = 0;
+            for (qsizetype i = 0; i < detail.specs.size(); ++i) {
+                const SpecItem& spec = detail.specs[i];
+                sum += spec.count;
+                if (!edited) {
+                    const SpecItem& before = stored->specs[i];
+                    edited = before.color != spec.color || before.size != spec.size
+                        || std::fabs(before.count - spec.count) > 0.0005;
+                }
+            }
+            count = edited ? roundQuantity(sum) : storedCount;
         }
         barcode = detail.qrCode.trimmed();
         if (!barcode.isEmpty()) {
@@ -516,9 +654,8 @@ std::optional<QString> WarehouseRepository::updateProduct(const ProductDetail& d
         bindText(update, 17, detail.oldName);
         update.exec();
 
-        const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouse);
-        if (detail.isFresh && Db::tableExists(db, fresh)) {
-            SQLite::Statement batch(db, "update " + fresh
+        if (detail.isFresh && Db::tableExists(db, freshTable)) {
+            SQLite::Statement batch(db, "update " + freshTable
                                             + " set BG_goodsCount = ?, BG_goodsKind = ?, BG_goodsName = ?, "
                                               "BG_bg_updateTime = ? where BG_freshGoodsId = ?");
             for (const FreshBatch& item : detail.freshBatches) {
@@ -538,17 +675,22 @@ std::optional<QString> WarehouseRepository::updateProduct(const ProductDetail& d
         if (detail.isSN() && Db::tableExists(db, sn)) {
             const QStringList current = detail.snCodes();
             QStringList gone;
-            SQLite::Statement codes(db, "select BG_snCode from " + sn + " where BG_goodsName = ?");
-            bindText(codes, 1, detail.oldName);
+            // The same name may exist under another kind, with codes of its own.
+            SQLite::Statement codes(db, "select BG_snCode from " + sn + " where BG_goodsKind = ? and BG_goodsName = ?");
+            bindText(codes, 1, detail.oldKind);
+            bindText(codes, 2, detail.oldName);
             while (codes.executeStep()) {
                 const QString code = Db::text(codes, 0);
                 if (!code.isEmpty() && !current.contains(code))
                     gone.append(code);
             }
-            SQLite::Statement remove(db, "delete from " + sn + " where BG_snCode = ?");
+            SQLite::Statement remove(db, "delete from " + sn
+                                             + " where BG_snCode = ? and BG_goodsKind = ? and BG_goodsName = ?");
             for (const QString& code : gone) {
                 remove.reset();
                 bindText(remove, 1, code);
+                bindText(remove, 2, detail.oldKind);
+                bindText(remove, 3, detail.oldName);
                 remove.exec();
             }
         }
@@ -732,9 +874,20 @@ void WarehouseRepository::addStockIn(const QString& kind, const QString& name, c
     write([&](SQLite::Database& db) {
         const std::string storage = table(TableFamily::storage, warehouseId);
         insertStockInRecord(db, warehouseId, now, kind, name, count, count * purchasePrice, mark, supplier);
-        if (restockWithAverageCost(db, warehouseId, now.recordTime, kind, name, count, purchasePrice, salePrice,
-                                   supplier, false))
+        if (const std::optional<HeldGoods> held = findGoods(db, warehouseId, kind, name)) {
+            // A dated goods gets the quantity as a batch without expiry; serial
+            // codes or one of several specifications cannot be made up here.
+            StockBreakdown::Change change;
+            if (count > 0)
+                change = StockBreakdown::add(db, warehouseId, held->goods, roundQuantity(count), now.recordTime,
+                                             now.storageTime, StockBreakdown::Purpose::stockIn);
+            else if (count < 0)
+                change = StockBreakdown::take(db, warehouseId, held->goods, roundQuantity(-count), now.recordTime,
+                                              StockBreakdown::Purpose::stockOut);
+            restockWithAverageCost(db, warehouseId, now.recordTime, *held, count, purchasePrice, salePrice, supplier,
+                                   false, change.specs);
             return;
+        }
         SQLite::Statement insert(db, "insert into " + storage
                                          + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
                                            "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_goodsSinglePrice, "
@@ -763,29 +916,26 @@ void WarehouseRepository::addStockIn(const QString& kind, const QString& name, c
 void WarehouseRepository::specStockIn(SQLite::Database& db, const Stamp& now, const QString& kind,
                                       const QString& name, const QString& mark,
                                       const QList<StockInSpecEntry>& entries, const QString& supplier,
-                                      double salePrice, int warehouseId)
+                                      double salePrice, int warehouseId, bool allowDecimal)
 {
     double quantity = 0;
     double amount = 0;
-    QList<SpecItem> specs;
     for (const StockInSpecEntry& entry : entries) {
         quantity += entry.count;
         amount += entry.count * parse(entry.purchasePrice);
-        specs.append({entry.color, entry.size, entry.count, entry.purchasePrice, entry.salePrice, {}, {}, {}});
     }
     quantity = roundQuantity(quantity);
     amount = roundMoney(amount);
     // The moving average takes the exact mean; the stored purchase price is its formatted form.
     const double meanPrice = quantity != 0 ? amount / quantity : 0;
-    const QString specText = SpecParams::encode(specs);
     const std::string storage = table(TableFamily::storage, warehouseId);
 
     insertStockInRecord(db, warehouseId, now, kind, name, quantity, amount, mark, supplier);
-    SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_purchasePrice, BG_averageCostPrice", warehouseId));
-    bindText(goods, 1, kind);
-    bindText(goods, 2, name);
-    if (goods.executeStep()) {
-        const double oldCount = parse(Db::rawText(goods, 1));
+    if (const std::optional<HeldGoods> held = findGoods(db, warehouseId, kind, name)) {
+        // Earlier specifications stay in the list, as they stay in the count.
+        QList<SpecItem> specs = specsToExtend(*held);
+        mergeSpecEntries(specs, entries, salePrice);
+        const double oldCount = held->goods.count;
         SQLite::Statement update(db, "update " + storage
                                          + " set BG_bg_updateTime = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
                                            "BG_salePrice = ?, BG_goodsParamsArr = ?, BG_supplierName = ?, "
@@ -794,18 +944,20 @@ void WarehouseRepository::specStockIn(SQLite::Database& db, const Stamp& now, co
         bindText(update, 2, formattedQuantity(roundQuantity(oldCount + quantity)));
         bindText(update, 3, formattedNumber(meanPrice));
         bindText(update, 4, formattedNumber(salePrice));
-        bindText(update, 5, specText);
+        bindText(update, 5, SpecParams::encode(specs));
         bindText(update, 6, supplier);
-        bindText(update, 7, nextAverageCostPrice(Db::text(goods, 3), Db::text(goods, 2), quantity, meanPrice, oldCount));
-        update.bind(8, goods.getColumn(0).getInt64());
+        bindText(update, 7, nextAverageCostPrice(held->averageCost, held->purchasePrice, quantity, meanPrice, oldCount));
+        update.bind(8, held->goods.rowId);
         update.exec();
         return;
     }
+    QList<SpecItem> specs;
+    mergeSpecEntries(specs, entries, salePrice);
     SQLite::Statement insert(db, "insert into " + storage
                                      + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
                                        "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_purchasePrice, "
-                                       "BG_salePrice, BG_goodsParamsArr, BG_sortNum, BG_supplierName) values "
-                                       "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                       "BG_salePrice, BG_goodsParamsArr, BG_sortNum, BG_supplierName, "
+                                       "BG_isWeightSalesModel) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     bindText(insert, 1, now.recordTime);
     bindText(insert, 2, now.recordTime);
     bindText(insert, 3, kind);
@@ -815,21 +967,22 @@ void WarehouseRepository::specStockIn(SQLite::Database& db, const Stamp& now, co
     bindText(insert, 7, mark);
     bindText(insert, 8, formattedNumber(meanPrice));
     bindText(insert, 9, formattedNumber(salePrice));
-    bindText(insert, 10, specText);
+    bindText(insert, 10, SpecParams::encode(specs));
     insert.bind(11, "0");
     bindText(insert, 12, supplier);
+    insert.bind(13, allowDecimal ? "yes" : "");
     insert.exec();
 }
 
 void WarehouseRepository::addSpecStockIn(const QString& kind, const QString& name, const QString& mark,
                                          const QList<StockInSpecEntry>& entries, const QString& supplier,
-                                         double salePrice, int warehouseId)
+                                         double salePrice, int warehouseId, bool allowDecimal)
 {
     if (entries.isEmpty())
         return;
     const Stamp now = stamp();
     write([&](SQLite::Database& db) {
-        specStockIn(db, now, kind, name, mark, entries, supplier, salePrice, warehouseId);
+        specStockIn(db, now, kind, name, mark, entries, supplier, salePrice, warehouseId, allowDecimal);
     });
 }
 
@@ -846,30 +999,18 @@ void WarehouseRepository::addSpecRestock(const QList<StockInSpecEntry>& entries,
         return;
     const Stamp now = stamp();
     write([&](SQLite::Database& db) {
-        SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsCount, BG_goodsParamsArr", warehouseId));
-        bindText(goods, 1, kind);
-        bindText(goods, 2, name);
-        if (!goods.executeStep()) {
-            specStockIn(db, now, kind, name, mark, kept, supplier, salePrice, warehouseId);
+        const std::optional<HeldGoods> held = findGoods(db, warehouseId, kind, name);
+        if (!held) {
+            specStockIn(db, now, kind, name, mark, kept, supplier, salePrice, warehouseId, false);
             return;
         }
-        const int64_t rowId = goods.getColumn(0).getInt64();
-        const double oldCount = parse(Db::rawText(goods, 1));
-        QList<SpecItem> specs = SpecParams::parse(Db::text(goods, 2));
+        QList<SpecItem> specs = specsToExtend(*held);
+        mergeSpecEntries(specs, kept, salePrice);
         double quantity = 0;
         double amount = 0;
         for (const StockInSpecEntry& entry : kept) {
             quantity += entry.count;
             amount += entry.count * parse(entry.purchasePrice);
-            const auto same = std::find_if(specs.begin(), specs.end(), [&entry](const SpecItem& spec) {
-                return spec.color == entry.color && spec.size == entry.size;
-            });
-            if (same != specs.end()) {
-                same->count = roundQuantity(same->count + entry.count);
-            } else {
-                specs.append({entry.color, entry.size, entry.count, entry.purchasePrice,
-                              entry.salePrice.isEmpty() ? plainNumber(salePrice) : entry.salePrice, {}, {}, {}});
-            }
         }
         quantity = roundQuantity(quantity);
         insertStockInRecord(db, warehouseId, now, kind, name, quantity, amount, mark, supplier);
@@ -880,12 +1021,12 @@ void WarehouseRepository::addSpecRestock(const QList<StockInSpecEntry>& entries,
                                          + " BG_supplierName = ? where BG_bg_id = ?");
         int index = 1;
         bindText(update, index++, now.recordTime);
-        bindText(update, index++, formattedQuantity(roundQuantity(oldCount + quantity)));
+        bindText(update, index++, formattedQuantity(roundQuantity(held->goods.count + quantity)));
         bindText(update, index++, SpecParams::encode(specs));
         if (withSalePrice)
             bindText(update, index++, formattedNumber(salePrice));
         bindText(update, index++, supplier);
-        update.bind(index, rowId);
+        update.bind(index, held->goods.rowId);
         update.exec();
     });
 }
@@ -893,19 +1034,37 @@ void WarehouseRepository::addSpecRestock(const QList<StockInSpecEntry>& entries,
 void WarehouseRepository::addFreshStockIn(const QString& expirationTime, const QString& kind, const QString& name,
                                           const QString& mark, const QString& supplier, double count,
                                           double purchasePrice, double salePrice, int warehouseId,
-                                          const QString& qrCode)
+                                          const QString& qrCode, bool allowDecimal)
 {
     const Stamp now = stamp();
     write([&](SQLite::Database& db) {
         const std::string storage = table(TableFamily::storage, warehouseId);
+        const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
+        const bool hasBatches = Db::tableExists(db, fresh);
         insertStockInRecord(db, warehouseId, now, kind, name, count, count * purchasePrice, mark, supplier);
-        if (!restockWithAverageCost(db, warehouseId, now.recordTime, kind, name, count, purchasePrice, salePrice,
-                                    supplier, true)) {
+        if (const std::optional<HeldGoods> held = findGoods(db, warehouseId, kind, name)) {
+            if (held->goods.type == GoodsType::spec)
+                refuseType(*held, QStringLiteral("规格商品不能按批次入库："));
+            if (held->goods.type == GoodsType::serial)
+                refuseType(*held, QStringLiteral("序列号商品不能按批次入库："));
+            if (!held->dated && held->goods.count > 0 && hasBatches) {
+                // An ordinary goods becoming dated: its stock so far is a batch of its
+                // own, without expiry, with an id apart from the new batch's.
+                const Stamp opening = stampAfter(now);
+                const QString since = held->goods.storageTime.trimmed().isEmpty() ? opening.storageTime
+                                                                                   : held->goods.storageTime;
+                StockBreakdown::insertBatch(db, warehouseId, kind, name, held->goods.count, opening.recordTime, since,
+                                            {});
+            }
+            restockWithAverageCost(db, warehouseId, now.recordTime, *held, count, purchasePrice, salePrice, supplier,
+                                   true);
+        } else {
             SQLite::Statement insert(db, "insert into " + storage
                                              + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
                                                "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_purchasePrice, "
                                                "BG_salePrice, BG_isFreshGoodsModel, BG_sortNum, BG_supplierName, "
-                                               "BG_goodsQRCode) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+                                               "BG_goodsQRCode, BG_isWeightSalesModel) values "
+                                               "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             bindText(insert, 1, now.recordTime);
             bindText(insert, 2, now.recordTime);
             bindText(insert, 3, kind);
@@ -919,24 +1078,12 @@ void WarehouseRepository::addFreshStockIn(const QString& expirationTime, const Q
             insert.bind(11, "0");
             bindText(insert, 12, supplier);
             bindText(insert, 13, qrCode);
+            insert.bind(14, allowDecimal ? "yes" : "");
             insert.exec();
         }
-        const std::string fresh = table(TableFamily::freshGoodsStorageList, warehouseId);
-        if (!Db::tableExists(db, fresh))
-            return;
-        SQLite::Statement batch(db, "insert into " + fresh
-                                        + " (BG_bg_createTime, BG_bg_updateTime, BG_freshGoodsId, BG_goodsKind, "
-                                          "BG_goodsName, BG_goodsCount, BG_goodsStorageTime, BG_expirationTime) "
-                                          "values (?, ?, ?, ?, ?, ?, ?, ?)");
-        bindText(batch, 1, now.recordTime);
-        bindText(batch, 2, now.recordTime);
-        bindText(batch, 3, kind + QLatin1Char('_') + name + QLatin1Char('_') + now.digits);
-        bindText(batch, 4, kind);
-        bindText(batch, 5, name);
-        bindText(batch, 6, formattedQuantity(roundQuantity(count)));
-        bindText(batch, 7, now.storageTime);
-        bindText(batch, 8, expirationTime);
-        batch.exec();
+        if (hasBatches)
+            StockBreakdown::insertBatch(db, warehouseId, kind, name, count, now.recordTime, now.storageTime,
+                                        expirationTime);
     });
 }
 
@@ -952,7 +1099,8 @@ void WarehouseRepository::addSnStockIn(const QString& kind, const QString& name,
     }
     if (entries.isEmpty())
         return;
-    const QString unitPrice = entries.first().purchasePrice.isEmpty() ? snPurchasePrice : entries.first().purchasePrice;
+    const QString givenPrice =
+        entries.first().purchasePrice.isEmpty() ? snPurchasePrice : entries.first().purchasePrice;
     double amount = 0;
     QStringList newCodes;
     for (const StockInSnEntry& entry : entries) {
@@ -965,15 +1113,26 @@ void WarehouseRepository::addSnStockIn(const QString& kind, const QString& name,
     write([&](SQLite::Database& db) {
         const std::string storage = table(TableFamily::storage, warehouseId);
         insertStockInRecord(db, warehouseId, now, kind, name, entries.size(), amount, mark, supplier);
-        SQLite::Statement goods(db, goodsLookup("BG_bg_id, BG_goodsQRCode", warehouseId));
-        bindText(goods, 1, kind);
-        bindText(goods, 2, name);
-        if (goods.executeStep()) {
-            QStringList all;
-            for (const QString& code : splitSerialCodes(Db::text(goods, 1))) {
-                if (!all.contains(code))
-                    all.append(code);
+        // A blank unit price would make the goods read as an ordinary goods.
+        QString unitPrice = givenPrice.trimmed().isEmpty() ? QStringLiteral("0") : givenPrice;
+        if (const std::optional<HeldGoods> held = findGoods(db, warehouseId, kind, name)) {
+            switch (held->goods.type) {
+            case GoodsType::spec:
+                refuseType(*held, QStringLiteral("规格商品不能按序列号入库："));
+            case GoodsType::date:
+                refuseType(*held, QStringLiteral("批次商品不能按序列号入库："));
+            case GoodsType::normal:
+                // Its stock has no codes, and the count of a serial goods is its codes.
+                if (held->goods.count > 0)
+                    refuseType(*held, QStringLiteral("已有库存的普通商品不能按序列号入库："));
+                break;
+            case GoodsType::serial:
+                if (givenPrice.trimmed().isEmpty())
+                    unitPrice = held->singlePrice;
+                break;
             }
+            QStringList all = held->goods.codes;
+            all.removeDuplicates();
             for (const QString& code : newCodes) {
                 if (!all.contains(code))
                     all.append(code);
@@ -988,9 +1147,11 @@ void WarehouseRepository::addSnStockIn(const QString& kind, const QString& name,
             bindText(update, 4, unitPrice);
             bindText(update, 5, formattedNumber(salePrice));
             bindText(update, 6, supplier);
-            update.bind(7, goods.getColumn(0).getInt64());
+            update.bind(7, held->goods.rowId);
             update.exec();
         } else {
+            QStringList unique = newCodes;
+            unique.removeDuplicates();
             SQLite::Statement insert(db, "insert into " + storage
                                              + " (BG_bg_createTime, BG_bg_updateTime, BG_goodsKind, BG_goodsName, "
                                                "BG_goodsCount, BG_goodsStorageTime, BG_goodsMark, BG_goodsSinglePrice, "
@@ -1000,12 +1161,12 @@ void WarehouseRepository::addSnStockIn(const QString& kind, const QString& name,
             bindText(insert, 2, now.recordTime);
             bindText(insert, 3, kind);
             bindText(insert, 4, name);
-            bindText(insert, 5, formattedNumber(newCodes.size()));
+            bindText(insert, 5, formattedNumber(unique.size()));
             bindText(insert, 6, now.storageTime);
             bindText(insert, 7, mark);
             bindText(insert, 8, unitPrice);
             bindText(insert, 9, formattedNumber(salePrice));
-            bindText(insert, 10, newCodes.join(kSerialSeparator));
+            bindText(insert, 10, unique.join(kSerialSeparator));
             insert.bind(11, "0");
             bindText(insert, 12, supplier);
             insert.exec();
@@ -1050,11 +1211,12 @@ void WarehouseRepository::addStockInFull(const StockInInput& input, int warehous
         return;
     case GoodsType::spec:
         addSpecStockIn(input.goodsKind, input.goodsName, input.mark, input.specEntries, input.supplierName,
-                       input.salePrice, warehouseId);
+                       input.salePrice, warehouseId, input.allowDecimal);
         return;
     case GoodsType::date:
         addFreshStockIn(input.expirationTime, input.goodsKind, input.goodsName, input.mark, input.supplierName,
-                        input.count, input.purchasePrice, input.salePrice, warehouseId, input.qrCode);
+                        input.count, input.purchasePrice, input.salePrice, warehouseId, input.qrCode,
+                        input.allowDecimal);
         return;
     case GoodsType::serial:
         addSnStockIn(input.goodsKind, input.goodsName, input.mark, input.snCodes, input.snPurchasePrice,
@@ -1106,33 +1268,41 @@ void insertStockOutRecord(SQLite::Database& db, int warehouseId, const QString& 
 void WarehouseRepository::addStockOut(const QString& customer, const QString& kind, const QString& name,
                                       int warehouseId, double quantity, double amount, const QString& mark)
 {
+    // Rounded once, first: 0.1 × 3 must not be refused against a stock of 0.3.
+    const double q = roundQuantity(quantity);
     const Stamp now = stamp();
     write([&](SQLite::Database& db) {
-        SQLite::Statement goods(db, goodsLookup("*", warehouseId));
-        bindText(goods, 1, kind);
-        bindText(goods, 2, name);
-        if (!goods.executeStep())
+        const std::optional<HeldGoods> held = findGoods(db, warehouseId, kind, name);
+        if (!held)
             throw WarehouseStateError(goodsNotFound(kind, name));
-        const double stock = parse(raw(goods, "BG_goodsCount"));
-        if (quantity > stock)
-            throw WarehouseStateError(notEnoughStock(stock, quantity));
-        const int64_t rowId = goods.getColumn(Db::columnIndex(goods, "BG_bg_id")).getInt64();
-        const StockOutRecord record{customer, kind, name, quantity,
-                                    _firstNotEmpty(goods, {"BG_averageCostPrice", "BG_purchasePrice", "BG_goodsSinglePrice"}),
-                                    amount, column(goods, "BG_goodsQRCode"), mark};
-        insertStockOutRecord(db, warehouseId, now.recordTime, now.storageTime, record);
+        const double stock = held->goods.count;
+        if (q > stock)
+            throw WarehouseStateError(notEnoughStock(stock, q));
+        // Batches go earliest expiry first; a choice the quantity cannot make is refused.
+        StockBreakdown::Change change;
+        if (q > 0)
+            change = StockBreakdown::take(db, warehouseId, held->goods, q, now.recordTime,
+                                          StockBreakdown::Purpose::stockOut);
+        else if (q < 0)
+            change = StockBreakdown::add(db, warehouseId, held->goods, -q, now.recordTime, now.storageTime,
+                                         StockBreakdown::Purpose::stockIn);
+        insertStockOutRecord(db, warehouseId, now.recordTime, now.storageTime,
+                             {customer, kind, name, q, held->unitCost, amount, held->barcode, mark});
 
         bool withSalePrice = false;
-        const QString unitSalePrice = unitSalePriceText(amount, quantity, &withSalePrice);
+        const QString unitSalePrice = unitSalePriceText(amount, q, &withSalePrice);
         SQLite::Statement update(db, "update " + table(TableFamily::storage, warehouseId)
                                          + " set BG_bg_updateTime = ?, BG_goodsCount = ?"
-                                         + (withSalePrice ? ", BG_salePrice = ?" : "") + " where BG_bg_id = ?");
+                                         + (withSalePrice ? ", BG_salePrice = ?" : "")
+                                         + (change.specs ? ", BG_goodsParamsArr = ?" : "") + " where BG_bg_id = ?");
         int index = 1;
         bindText(update, index++, now.recordTime);
-        bindText(update, index++, formattedQuantity(roundQuantity(stock - quantity)));
+        bindText(update, index++, formattedQuantity(roundQuantity(stock - q)));
         if (withSalePrice)
             bindText(update, index++, unitSalePrice);
-        update.bind(index, rowId);
+        if (change.specs)
+            bindText(update, index++, SpecParams::encode(*change.specs));
+        update.bind(index, held->goods.rowId);
         update.exec();
     });
 }
@@ -1294,11 +1464,17 @@ void WarehouseRepository::addStockOutDetailed(const QString& customer, const QLi
             update.bind(3, rowId);
             update.exec();
         } else {
-            SQLite::Statement update(db, "update " + storage
-                                             + " set BG_goodsCount = ?, BG_bg_updateTime = ? where BG_bg_id = ?");
-            bindText(update, 1, formattedQuantity(roundQuantity(stock - total)));
-            bindText(update, 2, now.recordTime);
-            update.bind(3, rowId);
+            // No picks: the same rules as a plain stock out.
+            const StockBreakdown::Change change = StockBreakdown::take(
+                db, warehouseId, StockBreakdown::read(goods), total, now.recordTime, StockBreakdown::Purpose::stockOut);
+            SQLite::Statement update(db, "update " + storage + " set BG_goodsCount = ?, BG_bg_updateTime = ?"
+                                             + (change.specs ? ", BG_goodsParamsArr = ?" : "") + " where BG_bg_id = ?");
+            int index = 1;
+            bindText(update, index++, formattedQuantity(roundQuantity(stock - total)));
+            bindText(update, index++, now.recordTime);
+            if (change.specs)
+                bindText(update, index++, SpecParams::encode(*change.specs));
+            update.bind(index, rowId);
             update.exec();
         }
 

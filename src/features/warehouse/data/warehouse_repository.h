@@ -39,7 +39,7 @@ private:
 };
 
 // Goods, kinds, images, stock in and stock out over the per-warehouse tables.
-// Every write runs in one transaction; the change marker follows the commit.
+// Every write runs in one transaction; the change marker is written before its commit.
 class WarehouseRepository {
 public:
     using Clock = std::function<QDateTime()>;
@@ -65,12 +65,12 @@ public:
                     const QString& mark = {}, const QString& qrCode = {});
     void addSpecStockIn(const QString& kind, const QString& name, const QString& mark,
                         const QList<StockInSpecEntry>& entries, const QString& supplier, double salePrice,
-                        int warehouseId);
+                        int warehouseId, bool allowDecimal = false);
     void addSpecRestock(const QList<StockInSpecEntry>& entries, const QString& kind, const QString& name,
                         const QString& mark, const QString& supplier, double salePrice, int warehouseId);
     void addFreshStockIn(const QString& expirationTime, const QString& kind, const QString& name,
                          const QString& mark, const QString& supplier, double count, double purchasePrice,
-                         double salePrice, int warehouseId, const QString& qrCode = {});
+                         double salePrice, int warehouseId, const QString& qrCode = {}, bool allowDecimal = false);
     void addSnStockIn(const QString& kind, const QString& name, const QString& mark, const QStringList& codes,
                       const QString& snPurchasePrice, double salePrice, const QString& supplier, int warehouseId,
                       const QList<StockInSnEntry>& snEntries = {});
@@ -122,10 +122,14 @@ private:
         QString recordTime;
         QString storageTime;
         QString digits; // the record time's digits, for batch ids
+        qint64 milliseconds = 0;
     };
     // One reading of the clock; strictly increasing for the database, so two
     // bookings never share a batch id.
     Stamp stamp();
+    // The next time after `previous` without reading the clock again.
+    Stamp stampAfter(const Stamp& previous);
+    Stamp stampAt(qint64 milliseconds) const;
     // Runs `work` in one transaction, then marks the database changed.
     void write(const std::function<void(SQLite::Database&)>& work);
 
@@ -155,7 +159,7 @@ private:
                              const QString& supplier);
     void specStockIn(SQLite::Database& db, const Stamp& stamp, const QString& kind, const QString& name,
                      const QString& mark, const QList<StockInSpecEntry>& entries, const QString& supplier,
-                     double salePrice, int warehouseId);
+                     double salePrice, int warehouseId, bool allowDecimal);
 
     LocalDatabase& m_database;
     Clock m_clock;

@@ -35,14 +35,13 @@ std::string realOf(const std::string& column)
 QList<WarehouseRecord> WarehouseRepository::_queryStatisticsPaged(const StatisticsFilter& filter, int offset,
                                                                   bool isStockOut, TableFamily family, int warehouseId)
 {
-    QList<WarehouseRecord> records;
-    RecordPages::walk(m_database, family, warehouseId, filter.buildSqlWhere(isStockOut), offset, kPageSize,
-                      [&records, isStockOut](Db::Query& page) {
-                          const WarehouseRecord::Reader reader(page, isStockOut);
-                          while (page.step())
-                              records.append(reader.read());
-                      });
-    return records;
+    return RecordPages::collect<WarehouseRecord>(
+        m_database, family, warehouseId, filter.buildSqlWhere(isStockOut), offset, kPageSize,
+        [isStockOut](Db::Query& page, QList<WarehouseRecord>& records) {
+            const WarehouseRecord::Reader reader(page, isStockOut);
+            while (page.step())
+                records.append(reader.read());
+        });
 }
 
 QList<WarehouseRecord> WarehouseRepository::fetchStockIn(const StatisticsFilter& filter, int warehouseId, int offset)
