@@ -30,6 +30,7 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
       themeModel(supportDirectory),
       settingsModel(supportDirectory),
       warehouseModel(supportDirectory),
+      homeFunctionsModel(supportDirectory),
       profileDataModel(authModel, apiClient),
       operationPasswordStore(supportDirectory),
       appDatabase(database),
@@ -100,6 +101,7 @@ void AppContext::restore()
     themeModel.restore();
     settingsModel.restore();
     warehouseModel.restore();
+    homeFunctionsModel.restore();
     authModel.restore();
     iconStore.init(supportDirectory);
     router.setSignedIn(authModel.signedIn());
@@ -119,6 +121,7 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "SystemBrowser", &systemBrowser);
     qmlRegisterSingletonInstance(uri, 1, 0, "AuthModel", &authModel);
     qmlRegisterSingletonInstance(uri, 1, 0, "WarehouseModel", &warehouseModel);
+    qmlRegisterSingletonInstance(uri, 1, 0, "HomeFunctionsModel", &homeFunctionsModel);
     qmlRegisterSingletonInstance(uri, 1, 0, "DataSyncService", &dataSync);
     qmlRegisterSingletonInstance(uri, 1, 0, "ProfileDataModel", &profileDataModel);
     qmlRegisterSingletonInstance(uri, 1, 0, "OperationPasswordStore", &operationPasswordStore);

@@ -8,6 +8,7 @@
 #include "models/app_locale_model.h"
 #include "models/app_settings_model.h"
 #include "models/app_theme_model.h"
+#include "models/home_functions_model.h"
 #include "models/warehouse_model.h"
 #include "network/api_client.h"
 #include "network/service_hosts.h"
@@ -72,6 +73,7 @@ public:
     AppThemeModel themeModel;
     AppSettingsModel settingsModel;
     WarehouseModel warehouseModel;
+    HomeFunctionsModel homeFunctionsModel;
     ProfileDataModel profileDataModel;
     // Reads "security.json" at its first question, not at start.
     OperationPasswordStore operationPasswordStore;

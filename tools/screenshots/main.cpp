@@ -287,6 +287,12 @@ int main(int argc, char** argv)
                 save(QStringLiteral("profile_credential") + suffix);
                 press(window, "credentialBack");
                 press(window, "featureBack");
+                press(window, "extensionsEntry");
+                waitFor([&] { return isShown(window, "homeFunctionsView"); }, 3000);
+                context.homeFunctionsModel.moveToHome(HomeFunctionId::cashier);
+                save(QStringLiteral("profile_home_functions") + suffix);
+                context.homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
+                press(window, "featureBack");
                 context.router.pop();
                 context.router.push(AppRouter::kProfile, int(ProfileQuickTarget::WarehouseManagement));
                 waitFor([&] { return isShown(window, "warehouseTiles"); }, 3000);

@@ -37,6 +37,10 @@ Rectangle {
         // The other targets open extension views that are not part of the application yet.
     }
 
+    function openHomeFunctions() {
+        views.push(homeFunctionsView, {}, StackView.Immediate)
+    }
+
     function openTeam() {
         views.push(teamView, {}, StackView.Immediate)
     }
@@ -94,6 +98,12 @@ Rectangle {
     Component {
         id: credentialPage
         CredentialPage {
+            onBack: views.pop(StackView.Immediate)
+        }
+    }
+    Component {
+        id: homeFunctionsView
+        HomeFunctionsView {
             onBack: views.pop(StackView.Immediate)
         }
     }
@@ -267,10 +277,12 @@ Rectangle {
                             Layout.fillWidth: true
                             title: AppStrings.text("功能和设置", "Features & Settings")
                             ProfileEntryRow {
+                                objectName: "extensionsEntry"
                                 iconName: "extension"
                                 label: AppStrings.text("扩展模块", "Extensions")
                                 description: AppStrings.text("进销、盘点、规格、调拨", "Inventory tools")
-                                enabled: false
+                                // Its first view until the other extension views exist.
+                                onClicked: root.openHomeFunctions()
                             }
                             ProfileEntryRow {
                                 iconName: "tune"
