@@ -43,8 +43,6 @@ Dialog {
                 required property var modelData
                 width: ListView.view.width
                 checkable: false
-                // Keeps the text clear of the indicator at the row's end.
-                rightPadding: indicator.width + 28
                 autoExclusive: false
                 // A text puts the indicator at the row's end; the column below draws it.
                 text: modelData.level
@@ -64,6 +62,9 @@ Dialog {
                         font.pixelSize: 12
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
+                        // The indicator sits inside the content's width at the row's end;
+                        // long descriptions wrap before it.
+                        Layout.rightMargin: row.indicator.width + 16
                     }
                 }
                 onClicked: {
