@@ -19,6 +19,9 @@
 namespace {
 
 constexpr std::size_t kMaxFieldBytes = 256;
+// A refused upload this small is read to its end before the answer, so the peer's
+// connection is not reset under the answer.
+constexpr std::uint64_t kDrainBodyBytes = 64 * 1024;
 
 std::string headerValue(const httplib::Request& request, const char* name)
 {
@@ -35,9 +38,12 @@ void logInternalError(const std::string& action, const char* what)
 // Collects the multipart upload: the two text fields in memory, the file part on disk.
 class UploadReceiver {
 public:
-    UploadReceiver(std::filesystem::path scratchDir, bool keepFile)
+    UploadReceiver(std::filesystem::path scratchDir, bool keepFile, std::uint64_t maxFileBytes,
+                   std::chrono::steady_clock::time_point deadline)
         : m_scratchDir(std::move(scratchDir))
         , m_keepFile(keepFile)
+        , m_maxFileBytes(maxFileBytes)
+        , m_deadline(deadline)
     {
     }
 
@@ -53,7 +59,7 @@ public:
             if (m_keepFile)
                 m_file = std::make_unique<files::ScratchFile>(m_scratchDir, ".upload");
             m_target = Target::File;
-        } else if (part.name == "type" || part.name == "manager_id") {
+        } else if (part.name == "type" || part.name == "manager_id" || part.name == "base_version") {
             m_target = Target::Field;
             m_fieldName = part.name;
             m_fields[m_fieldName].clear();
@@ -65,8 +71,17 @@ public:
 
     bool onData(const char* data, std::size_t length)
     {
+        // A body that trickles in holds a worker: it has to arrive within the deadline.
+        if (std::chrono::steady_clock::now() > m_deadline) {
+            m_error = "上传超时";
+            return false;
+        }
         switch (m_target) {
         case Target::File:
+            if (m_fileBytes + length > m_maxFileBytes) {
+                m_error = "上传文件过大";
+                return false;
+            }
             if (m_file && !m_file->write(data, length)) {
                 m_error = "服务器存储失败";
                 return false;
@@ -100,6 +115,8 @@ private:
     enum class Target { File, Field, Ignore };
     std::filesystem::path m_scratchDir;
     bool m_keepFile;
+    std::uint64_t m_maxFileBytes;
+    std::chrono::steady_clock::time_point m_deadline;
     Target m_target = Target::Ignore;
     std::string m_fieldName;
     std::map<std::string, std::string> m_fields;
@@ -186,16 +203,34 @@ struct Api::Context {
     }
 };
 
-Api::Api(AccountService& accounts, SyncFileService& files, Storage& storage, bool testRoutes)
+Api::Api(AccountService& accounts, SyncFileService& files, Storage& storage, const ServeOptions& options)
     : m_accounts(accounts)
     , m_files(files)
     , m_storage(storage)
-    , m_testRoutes(testRoutes)
+    , m_testRoutes(options.testRoutes)
+    , m_maxUploadBytes(options.maxUploadBytes)
+    , m_bodyTimeout(options.bodyTimeoutSeconds)
 {
     addAccountActions();
     addShopActions();
-    if (testRoutes)
+    if (m_testRoutes)
         addTestActions();
+}
+
+void Api::closeAfterAnswer(httplib::Response& response)
+{
+    const std::string type = response.get_header_value("Content-Type");
+    response.headers.erase("Content-Type");
+    auto body = std::make_shared<std::string>(std::move(response.body));
+    response.body.clear();
+    response.set_header("Connection", "close");
+    // A provider that reports failure after the last chunk makes httplib close the socket.
+    response.set_chunked_content_provider(type.empty() ? "text/plain" : type,
+                                          [body](std::size_t, httplib::DataSink& sink) {
+                                              sink.write(body->data(), body->size());
+                                              sink.done();
+                                              return false;
+                                          });
 }
 
 void Api::writeEnvelope(httplib::Response& response, int code, const std::string& message, Json data,
@@ -241,8 +276,9 @@ void Api::handleUpload(const httplib::Request& request, httplib::Response& respo
                        const httplib::ContentReader& reader)
 {
     currentRequestLog().action = "UploadFilesHztData";
+    bool bodyRead = false;
     try {
-        Outcome outcome = upload(request, response, reader);
+        Outcome outcome = upload(request, response, reader, bodyRead);
         writeEnvelope(response, ErrorCode::Ok, outcome.message, std::move(outcome.data), outcome.extras);
     } catch (const ApiError& error) {
         writeEnvelope(response, error.code(), error.message());
@@ -250,10 +286,12 @@ void Api::handleUpload(const httplib::Request& request, httplib::Response& respo
         logInternalError("UploadFilesHztData", error.what());
         writeEnvelope(response, ErrorCode::ServerError, ApiError::internal().message());
     }
+    if (!bodyRead)
+        closeAfterAnswer(response);
 }
 
 Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& response,
-                         const httplib::ContentReader& reader)
+                         const httplib::ContentReader& reader, bool& bodyRead)
 {
     // The token is known before the body: a stranger's bytes are read but never written.
     std::optional<Caller> who;
@@ -266,17 +304,29 @@ Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& res
     }
 
     const bool multipart = request.is_multipart_form_data();
-    UploadReceiver receiver(m_storage.scratchDir(), who.has_value());
-    const bool complete = multipart
-        ? reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
-                 [&](const char* data, std::size_t length) { return receiver.onData(data, length); })
-        : reader([](const char*, std::size_t) { return true; });
-    if (refusal)
-        throw *refusal;
-    if (!who)
-        throw ApiError::tokenExpired();
-    if (!multipart && response.status != 413)
+    if (!who || !multipart) {
+        // Refused from the headers alone. A small body is read and dropped so the
+        // answer reaches the peer intact; a large one stays unread.
+        std::uint64_t declared = 0;
+        const std::string length = headerValue(request, "Content-Length");
+        std::from_chars(length.data(), length.data() + length.size(), declared);
+        if (declared <= kDrainBodyBytes) {
+            bodyRead = multipart ? reader([](const httplib::MultipartFormData&) { return true; },
+                                          [](const char*, std::size_t) { return true; })
+                                 : reader([](const char*, std::size_t) { return true; });
+        }
+        if (refusal)
+            throw *refusal;
+        if (!who)
+            throw ApiError::tokenExpired();
         throw ApiError(ErrorCode::BadInput, "上传格式错误");
+    }
+    const auto start = currentRequestLog().start.value_or(std::chrono::steady_clock::now());
+    UploadReceiver receiver(m_storage.scratchDir(), true, m_maxUploadBytes, start + m_bodyTimeout);
+    const bool complete =
+        reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
+               [&](const char* data, std::size_t length) { return receiver.onData(data, length); });
+    bodyRead = complete && receiver.error().empty();
     // httplib answers 413 itself when the declared length is past the limit.
     if (response.status == 413)
         throw ApiError(ErrorCode::BadInput, "上传文件过大");
@@ -303,9 +353,18 @@ Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& res
         throw ApiError::missing("upFile[]");
     if (receiver.fileBytes() == 0)
         throw ApiError(ErrorCode::BadInput, "上传文件为空");
+    // Optional: the version the device last installed. Without it an upload replaces
+    // whatever is current, as other editions expect; with it a stale upload is refused.
+    std::optional<std::int64_t> baseVersion;
+    if (const auto base = receiver.field("base_version"); base && !text::trim(*base).empty()) {
+        const std::string value = text::trim(*base);
+        baseVersion = value == "0" ? std::optional<std::int64_t>(0) : text::parseId(value);
+        if (!baseVersion)
+            throw ApiError::invalid("base_version");
+    }
 
     Outcome outcome;
-    outcome.data = m_files.storeUpload(*managerId, kind, *receiver.file());
+    outcome.data = m_files.storeUpload(*managerId, kind, *receiver.file(), baseVersion);
     outcome.message = "上传成功";
     return outcome;
 }
@@ -323,7 +382,8 @@ void Api::addAccountActions()
         } else if (action == "register") {
             SignedIn signedIn = m_accounts.registerManager({c.optional("userName"), c.optional("password"),
                                                             c.optional("email"), c.optional("security"),
-                                                            headerValue(c.request, "X-Device-Id")});
+                                                            headerValue(c.request, "X-Device-Id"),
+                                                            c.request.remote_addr});
             outcome.extras["user_token"] = signedIn.token;
             outcome.data = Json::array({std::move(signedIn.user)});
             outcome.message = "注册成功";
@@ -335,8 +395,9 @@ void Api::addAccountActions()
 
     m_actions["GetUserInfo"] = [this](Context& c) {
         const std::string token = c.required("user_token");
-        // The query and the header must name the same, current token.
-        if (token.empty() || headerValue(c.request, "Authorization") != token)
+        // The parameter names the account; a header, when sent, must name the same one.
+        const std::string header = headerValue(c.request, "Authorization");
+        if (token.empty() || (!header.empty() && header != token))
             throw ApiError::tokenExpired();
         const auto caller = m_accounts.callerForToken(token, true);
         if (!caller)
@@ -361,7 +422,8 @@ void Api::addAccountActions()
     };
 
     m_actions["ResetPsdByEmail"] = [this](Context& c) {
-        m_accounts.resetByEmail(c.optional("userName"), c.optional("email"), c.optional("code"), c.optional("password"));
+        m_accounts.resetByEmail(c.optional("userName"), c.optional("email"), c.optional("code"), c.optional("password"),
+                                c.request.remote_addr);
         Outcome outcome;
         outcome.message = "密码重置成功";
         return outcome;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "accounts.h"
+#include "options.h"
 #include "sync_files.h"
 
 #include <httplib.h>
@@ -22,7 +23,7 @@ RequestLog& currentRequestLog();
 // The actions under /php/: parameters in, JSON envelope out.
 class Api {
 public:
-    Api(AccountService& accounts, SyncFileService& files, Storage& storage, bool testRoutes);
+    Api(AccountService& accounts, SyncFileService& files, Storage& storage, const ServeOptions& options);
 
     // GET /php/<action>
     void handleAction(const httplib::Request& request, httplib::Response& response);
@@ -32,6 +33,9 @@ public:
 
     static void writeEnvelope(httplib::Response& response, int code, const std::string& message,
                               Json data = Json::array(), const Json& extras = Json::object());
+    // Sends the answer already in `response`, then ends the connection: a request
+    // body left unread is never read, neither as this body nor as a next request.
+    static void closeAfterAnswer(httplib::Response& response);
 
 private:
     struct Context;
@@ -46,11 +50,14 @@ private:
     void addShopActions();
     void addTestActions();
     void serveCanned(const std::string& name, httplib::Response& response);
-    Outcome upload(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader);
+    Outcome upload(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader,
+                   bool& bodyRead);
 
     AccountService& m_accounts;
     SyncFileService& m_files;
     Storage& m_storage;
     std::unordered_map<std::string, Action> m_actions;
     bool m_testRoutes = false;
+    std::uint64_t m_maxUploadBytes = 0;
+    std::chrono::seconds m_bodyTimeout {120};
 };
