@@ -242,7 +242,9 @@ QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadIfDirty(QString m
     if (result.stale) {
         // Another device (or an archive run) published a newer copy: this upload would
         // have erased it. The team copy comes in; these changes are kept beside it.
-        co_await checkAndSyncDatabase(managerId);
+        const DbSyncResult installed = co_await checkAndSyncDatabase(managerId);
+        if (self && installed == DbSyncResult::Updated)
+            bumpGeneration();
         co_return std::nullopt;
     }
     // A change marked during the upload goes up with the next one.
@@ -372,6 +374,8 @@ QCoro::Task<DataSyncService::Install> DataSyncService::downloadAndInstallMainDb(
         }
         if (installed != Install::OwnCopy) {
             installed = Install::Installed;
+            // This database is no longer the one this device sent.
+            QFile::remove(QDir(m_database.supportDirectory()).filePath(kUploadedFile));
             emit databaseReplaced();
         }
     } catch (const std::exception& error) {

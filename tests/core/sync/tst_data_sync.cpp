@@ -610,6 +610,7 @@ void TestDataSync::staleUploadKeepsChangesAndInstallsTheTeamCopy()
     QCOMPARE(kept.size(), 1);
     QCOMPARE(SyncDevice::marksIn(kept.first().first().toString()), (QStringList{"base", "from B"}));
     QCOMPARE(b.sync.databaseRecord().record().version_token, teamVersion);
+    QCOMPARE(b.sync.dataGeneration(), 2); // the screens reload
     QCOMPARE(b.marks(), byArchive ? QStringList{"base"} : (QStringList{"base", "from A"}));
     if (byArchive) {
         // The archived record is in the archive only, not back in the copy.
