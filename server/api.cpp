@@ -10,9 +10,13 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -22,6 +26,7 @@ constexpr std::size_t kMaxFieldBytes = 256;
 // A refused upload this small is read to its end before the answer, so the peer's
 // connection is not reset under the answer.
 constexpr std::uint64_t kDrainBodyBytes = 64 * 1024;
+constexpr std::chrono::seconds kWatchdogGrace {2};
 
 std::string headerValue(const httplib::Request& request, const char* name)
 {
@@ -49,6 +54,10 @@ public:
 
     bool onPart(const httplib::MultipartFormData& part)
     {
+        if (std::chrono::steady_clock::now() > m_deadline) {
+            m_error = "上传超时";
+            return false;
+        }
         if (part.name == "upFile[]" || part.name == "upFile") {
             if (m_sawFile) {
                 m_error = "只能上传一个文件";
@@ -126,7 +135,120 @@ private:
     std::string m_error;
 };
 
+// The socket of this process connected to the request's peer: the one httplib
+// reads the request from.
+int socketOf(const httplib::Request& request)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        const std::string name = entry.path().filename().string();
+        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc())
+            continue;
+        sockaddr_storage peer {};
+        socklen_t peerLength = sizeof peer;
+        sockaddr_storage local {};
+        socklen_t localLength = sizeof local;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0)
+            continue;
+        const auto describe = [](const sockaddr_storage& address, std::string& host, int& port) {
+            char text[INET6_ADDRSTRLEN] = {};
+            if (address.ss_family == AF_INET) {
+                const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+                ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+                port = ntohs(v4->sin_port);
+            } else if (address.ss_family == AF_INET6) {
+                const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+                ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+                port = ntohs(v6->sin6_port);
+            } else {
+                return false;
+            }
+            host = text;
+            return true;
+        };
+        std::string peerHost;
+        int peerPort = -1;
+        std::string localHost;
+        int localPort = -1;
+        if (describe(peer, peerHost, peerPort) && describe(local, localHost, localPort) && peerPort == request.remote_port
+            && peerHost == request.remote_addr && localPort == request.local_port)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
+
+BodyWatchdog::BodyWatchdog()
+    : m_thread([this] { run(); })
+{
+}
+
+BodyWatchdog::~BodyWatchdog()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+BodyWatchdog::Watch::~Watch()
+{
+    std::lock_guard lock(m_dog.m_mutex);
+    m_dog.m_entries.erase(m_id);
+}
+
+bool BodyWatchdog::Watch::expired() const
+{
+    std::lock_guard lock(m_dog.m_mutex);
+    const auto found = m_dog.m_entries.find(m_id);
+    return found != m_dog.m_entries.end() && found->second.expired;
+}
+
+std::unique_ptr<BodyWatchdog::Watch> BodyWatchdog::watch(const httplib::Request& request,
+                                                         std::chrono::steady_clock::time_point deadline)
+{
+    const int fd = socketOf(request);
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_next++;
+        m_entries[id] = Entry {fd, deadline, false};
+    }
+    m_wake.notify_all();
+    return std::make_unique<Watch>(*this, id);
+}
+
+void BodyWatchdog::run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        auto next = std::chrono::steady_clock::time_point::max();
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [id, entry] : m_entries) {
+            if (entry.expired)
+                continue;
+            if (entry.deadline <= now) {
+                // Still watched, so the handler is still reading and the socket is still
+                // this connection's. httplib takes a socket it cannot read from for a
+                // closed one and answers nothing, so both directions end here.
+                entry.expired = true;
+                if (entry.fd >= 0)
+                    ::shutdown(entry.fd, SHUT_RDWR);
+            } else {
+                next = std::min(next, entry.deadline);
+            }
+        }
+        if (next == std::chrono::steady_clock::time_point::max())
+            m_wake.wait(lock);
+        else
+            m_wake.wait_until(lock, next);
+    }
+}
 
 RequestLog& currentRequestLog()
 {
@@ -323,10 +445,15 @@ Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& res
     }
     const auto start = currentRequestLog().start.value_or(std::chrono::steady_clock::now());
     UploadReceiver receiver(m_storage.scratchDir(), true, m_maxUploadBytes, start + m_bodyTimeout);
+    // Later than the receiver's own deadline: where data still moves, the receiver stops
+    // first and answers; the watchdog only ends a connection stuck where no callback runs.
+    const auto watch = m_watchdog.watch(request, start + m_bodyTimeout + kWatchdogGrace);
     const bool complete =
         reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
                [&](const char* data, std::size_t length) { return receiver.onData(data, length); });
-    bodyRead = complete && receiver.error().empty();
+    bodyRead = complete && receiver.error().empty() && !watch->expired();
+    if (watch->expired())
+        throw ApiError(ErrorCode::BadInput, "上传超时");
     // httplib answers 413 itself when the declared length is past the limit.
     if (response.status == 413)
         throw ApiError(ErrorCode::BadInput, "上传文件过大");

@@ -7,7 +7,11 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -19,6 +23,48 @@ struct RequestLog {
     std::optional<int> errorCode;
 };
 RequestLog& currentRequestLog();
+
+// Ends the connection of an upload whose body has not arrived by its deadline.
+// httplib calls back only when a part's data moves, so a body that trickles
+// inside a part's header lines would otherwise hold its worker for as long as
+// each byte comes within the read timeout.
+class BodyWatchdog {
+public:
+    BodyWatchdog();
+    ~BodyWatchdog();
+    BodyWatchdog(const BodyWatchdog&) = delete;
+    BodyWatchdog& operator=(const BodyWatchdog&) = delete;
+
+    // Watches the connection of `request` while it lives.
+    class Watch {
+    public:
+        Watch(BodyWatchdog& dog, std::uint64_t id) : m_dog(dog), m_id(id) {}
+        ~Watch();
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+        bool expired() const;
+
+    private:
+        BodyWatchdog& m_dog;
+        std::uint64_t m_id;
+    };
+    std::unique_ptr<Watch> watch(const httplib::Request& request, std::chrono::steady_clock::time_point deadline);
+
+private:
+    struct Entry {
+        int fd = -1;
+        std::chrono::steady_clock::time_point deadline;
+        bool expired = false;
+    };
+    void run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<std::uint64_t, Entry> m_entries;
+    std::uint64_t m_next = 1;
+    bool m_stop = false;
+    std::thread m_thread;
+};
 
 // The actions under /php/: parameters in, JSON envelope out.
 class Api {
@@ -60,4 +106,5 @@ private:
     bool m_testRoutes = false;
     std::uint64_t m_maxUploadBytes = 0;
     std::chrono::seconds m_bodyTimeout {120};
+    BodyWatchdog m_watchdog;
 };

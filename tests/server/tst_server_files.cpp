@@ -446,14 +446,26 @@ private slots:
         QCOMPARE(current(QStringLiteral("data"), m_shop.identity()).code(), 0);
     }
 
+    void slowUploadsAreCutOff_data()
+    {
+        QTest::addColumn<bool>("inHeaders");  // trickling inside a part's header lines, else in its data
+        QTest::newRow("file data") << false;
+        QTest::newRow("part header lines") << true;
+    }
+
     void slowUploadsAreCutOff()
     {
+        QFETCH(bool, inHeaders);
         QVERIFY(startServer({QStringLiteral("--body-timeout"), QStringLiteral("1")}));
         QByteArray body = "--b0undary\r\nContent-Disposition: form-data; name=\"type\"\r\n\r\ndata\r\n"
                           "--b0undary\r\nContent-Disposition: form-data; name=\"manager_id\"\r\n\r\n"
             + m_shop.managerId.toUtf8()
-            + "\r\n--b0undary\r\nContent-Disposition: form-data; name=\"upFile[]\"; filename=\"FMDB.zip\"\r\n\r\n";
-        body += QByteArray(200 * 1024, 'z') + "\r\n--b0undary--\r\n";
+            + "\r\n--b0undary\r\nContent-Disposition: form-data; name=\"upFile[]\"; filename=\"FMDB.zip\"\r\n";
+        if (inHeaders) {
+            for (int i = 0; i < 4000; ++i)
+                body += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(40, 'p') + "\r\n";
+        }
+        body += "\r\n" + QByteArray(200 * 1024, 'z') + "\r\n--b0undary--\r\n";
         const QByteArray head = "POST /php/UploadFilesHztData HTTP/1.1\r\nHost: x\r\n"
                                 "Content-Type: multipart/form-data; boundary=b0undary\r\nAuthorization: "
             + m_shop.token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
@@ -461,7 +473,10 @@ private slots:
         const auto answer = client().exchange(head, body, 1024, 100, 15000);
         QVERIFY2(answer.elapsedMs < 6000, qPrintable(QString::number(answer.elapsedMs)));
         QVERIFY(answer.closed);
-        QCOMPARE(ServerTestClient::envelopeOf(answer.answer).value("error_msg").toString(), QStringLiteral("上传超时"));
+        QVERIFY(answer.sentBytes < body.size());
+        // Where data moves the server answers; stuck in header lines, the connection just ends.
+        if (!inHeaders)
+            QCOMPARE(ServerTestClient::envelopeOf(answer.answer).value("error_msg").toString(), QStringLiteral("上传超时"));
         QCOMPARE(current(QStringLiteral("data"), m_shop.identity()).data().toArray().size(), 0);
     }
 
