@@ -28,6 +28,17 @@ const std::string kTooManyAttempts = "尝试次数过多，请15分钟后再试"
 const std::string kAccountDisabled = "账号已被停用";
 const std::string kCodeRejected = "验证码错误或已过期";
 const std::string kEmailMismatch = "账号与邮箱不匹配";
+const std::string kBusy = "操作过于频繁，请稍后再试";
+// Attempt rows older than the longest window (the daily caps) say nothing any more.
+constexpr std::int64_t kAttemptKeepSeconds = 24 * 60 * 60;
+constexpr std::int64_t kHashWindowSeconds = 60;
+
+// Sign-in failures count per account and address together: a stranger's guesses
+// never lock the owner out of their own address.
+std::string accountAtAddress(const std::string& account, const std::string& address)
+{
+    return account + '\n' + address;
+}
 
 constexpr std::array<std::string_view, 9> kPowerLevels = {
     "I级", "II级", "III级", "IV级", "V级", "VI级", "VII级", "VIII级", "\u2168级"};
@@ -152,11 +163,47 @@ std::string issueManagerToken(SQLite::Database& db, std::int64_t managerId)
 
 } // namespace
 
-AccountService::AccountService(Storage& storage, int kdfIterations)
+AccountService::AccountService(Storage& storage, int kdfIterations, AccountLimits limits)
     : m_storage(storage)
     , m_kdfIterations(kdfIterations)
+    , m_limits(limits)
     , m_decoyHash(crypto::hashSecret(crypto::randomHex(16), kdfIterations))
 {
+}
+
+int AccountService::countSince(SQLite::Database& db, const std::string& kind, const std::string& subject,
+                               std::int64_t since)
+{
+    SQLite::Statement query(db, "SELECT COUNT(*) FROM attempts WHERE kind = ? AND subject = ? AND at_time > ?");
+    query.bind(1, kind);
+    query.bind(2, subject);
+    query.bind(3, since);
+    query.executeStep();
+    return query.getColumn(0).getInt();
+}
+
+void AccountService::record(SQLite::Database& db, const std::string& kind, const std::string& subject, int times)
+{
+    SQLite::Statement insert(db, "INSERT INTO attempts (kind, subject, at_time) VALUES (?, ?, ?)");
+    for (int i = 0; i < times; ++i) {
+        insert.bind(1, kind);
+        insert.bind(2, subject);
+        insert.bind(3, Storage::now());
+        insert.exec();
+        insert.reset();
+    }
+}
+
+void AccountService::chargeHash(SQLite::Database& db, const std::string& address, const std::string& account, int hashes)
+{
+    const auto since = Storage::now() - kHashWindowSeconds;
+    if (countSince(db, "hash:address", address, since) + hashes > m_limits.hashActionsPerMinute)
+        throw ApiError(ErrorCode::RateLimited, kBusy);
+    if (!account.empty() && countSince(db, "hash:account", account, since) + hashes > m_limits.hashActionsPerMinute)
+        throw ApiError(ErrorCode::RateLimited, kBusy);
+    record(db, "hash:address", address, hashes);
+    if (!account.empty())
+        record(db, "hash:account", account, hashes);
 }
 
 AccountService::AttemptTicket AccountService::beginAttempt(SQLite::Database& db, const std::string& kind,
@@ -165,35 +212,21 @@ AccountService::AttemptTicket AccountService::beginAttempt(SQLite::Database& db,
     const auto now = Storage::now();
     const auto since = now - kAttemptWindowSeconds;
     SQLite::Statement prune(db, "DELETE FROM attempts WHERE at_time <= ?");
-    prune.bind(1, since);
+    prune.bind(1, now - kAttemptKeepSeconds);
     prune.exec();
 
-    AttemptTicket ticket {kind + ":account", account, 0};
+    AttemptTicket ticket {kind + ":account", accountAtAddress(account, address), 0};
     const std::string addressKind = kind + ":address";
-    auto count = [&](const std::string& k, const std::string& subject) {
-        SQLite::Statement query(db, "SELECT COUNT(*) FROM attempts WHERE kind = ? AND subject = ? AND at_time > ?");
-        query.bind(1, k);
-        query.bind(2, subject);
-        query.bind(3, since);
-        query.executeStep();
-        return query.getColumn(0).getInt();
-    };
-    if (count(ticket.accountKind, account) >= kMaxAttemptsPerAccount
-        || count(addressKind, address) >= kMaxAttemptsPerAddress)
+    if (countSince(db, ticket.accountKind, ticket.account, since) >= kMaxAttemptsPerAccount
+        || countSince(db, addressKind, address, since) >= kMaxAttemptsPerAddress)
         throw ApiError(ErrorCode::RateLimited, kTooManyAttempts);
+    // Only attempts that get this far run the slow hash.
+    chargeHash(db, address, account);
 
     // Counted before the check runs, so parallel guesses cannot slip past the limit;
     // a success takes its own entries back.
-    SQLite::Statement insert(db, "INSERT INTO attempts (kind, subject, at_time) VALUES (?, ?, ?)");
-    insert.bind(1, ticket.accountKind);
-    insert.bind(2, account);
-    insert.bind(3, now);
-    insert.exec();
-    insert.reset();
-    insert.bind(1, addressKind);
-    insert.bind(2, address);
-    insert.bind(3, now);
-    insert.exec();
+    record(db, ticket.accountKind, ticket.account);
+    record(db, addressKind, address);
     ticket.addressRow = db.getLastInsertRowid();
     return ticket;
 }
@@ -263,9 +296,17 @@ SignedIn AccountService::registerManager(const Registration& input)
     if (text::length(security) > kMaxSecurityLength)
         throw ApiError(ErrorCode::BadInput, "密保答案不能超过128个字符");
 
-    const bool taken = m_storage.locked([&](SQLite::Database& db) { return findManager(db, userName).has_value(); });
-    if (taken)
-        throw ApiError(ErrorCode::Refused, "该账号已注册");
+    m_storage.locked([&](SQLite::Database& db) {
+        if (findManager(db, userName))
+            throw ApiError(ErrorCode::Refused, "该账号已注册");
+        const auto address = input.clientAddress;
+        if (countSince(db, "register:address", address, Storage::now() - kAttemptKeepSeconds)
+            >= m_limits.registrationsPerAddressPerDay)
+            throw ApiError(ErrorCode::RateLimited, "今日注册次数已达上限，请明天再试");
+        // Two slow hashes follow: the password and the security answer.
+        chargeHash(db, address, {}, 2);
+        record(db, "register:address", address);
+    });
 
     const std::string passwordHash = crypto::hashSecret(input.password, m_kdfIterations);
     const std::string securityHash = crypto::hashSecret(security, m_kdfIterations);
@@ -377,6 +418,9 @@ void AccountService::sendMailCode(const std::string& rawUserName, const std::str
         if (last.executeStep() && now - last.getColumn(0).getInt64() < kMailCodeIntervalSeconds)
             throw ApiError(ErrorCode::RateLimited, "发送过于频繁，请稍后再试");
         last.reset();
+        if (countSince(db, "mailcode:account", str(manager->id), now - kAttemptKeepSeconds) >= m_limits.mailCodesPerDay)
+            throw ApiError(ErrorCode::RateLimited, "今日验证码发送次数已达上限，请明天再试");
+        record(db, "mailcode:account", str(manager->id));
 
         SQLite::Transaction transaction(db);
         SQLite::Statement upsert(db, "INSERT OR REPLACE INTO mail_codes "
@@ -397,7 +441,8 @@ void AccountService::sendMailCode(const std::string& rawUserName, const std::str
 }
 
 void AccountService::resetByEmail(const std::string& rawUserName, const std::string& rawEmail,
-                                  const std::string& rawCode, const std::string& password)
+                                  const std::string& rawCode, const std::string& password,
+                                  const std::string& clientAddress)
 {
     const std::string userName = text::trim(rawUserName);
     const std::string email = text::trim(rawEmail);
@@ -407,46 +452,62 @@ void AccountService::resetByEmail(const std::string& rawUserName, const std::str
     if (code.empty())
         throw ApiError(ErrorCode::BadInput, "请输入验证码");
     requirePassword(password);
-    const std::string passwordHash = crypto::hashSecret(password, m_kdfIterations);
 
-    m_storage.locked([&](SQLite::Database& db) {
+    // The code is checked (and spent) first; only a right code pays for the slow hash.
+    const std::int64_t managerId = m_storage.locked([&](SQLite::Database& db) {
         const auto manager = findManager(db, userName);
         if (!manager || text::asciiLower(manager->email) != text::asciiLower(email))
             throw ApiError(ErrorCode::Mismatch, kEmailMismatch);
-        SQLite::Statement query(db, "SELECT code_hash, expire_time, failed_attempts, spent FROM mail_codes "
-                                    "WHERE manager_id = ?");
+        const std::string subject = str(manager->id);
+        const auto now = Storage::now();
+        // Wrong guesses count across new codes: asking for another code does not reset them.
+        if (countSince(db, "mailcode-miss:account", subject, now - kMailCodeFailureWindowSeconds)
+            >= kMaxMailCodeAttempts)
+            throw ApiError(ErrorCode::Mismatch, kCodeRejected);
+        SQLite::Statement query(db, "SELECT code_hash, expire_time, spent FROM mail_codes WHERE manager_id = ?");
         query.bind(1, manager->id);
         if (!query.executeStep())
             throw ApiError(ErrorCode::Mismatch, kCodeRejected);
         const std::string storedHash = query.getColumn(0).getString();
         const auto expires = query.getColumn(1).getInt64();
-        const int failed = query.getColumn(2).getInt();
-        const bool spent = query.getColumn(3).getInt() != 0;
+        const bool spent = query.getColumn(2).getInt() != 0;
         query.reset();
-        if (spent || failed >= kMaxMailCodeAttempts || Storage::now() >= expires)
+        if (spent || now >= expires)
             throw ApiError(ErrorCode::Mismatch, kCodeRejected);
 
         if (!crypto::constantTimeEquals(mailCodeHash(manager->id, code), storedHash)) {
+            record(db, "mailcode-miss:account", subject);
             // The fifth wrong guess voids the code.
-            SQLite::Statement miss(db, "UPDATE mail_codes SET failed_attempts = failed_attempts + 1, "
-                                       "spent = (failed_attempts + 1 >= ?) WHERE manager_id = ?");
-            miss.bind(1, kMaxMailCodeAttempts);
-            miss.bind(2, manager->id);
-            miss.exec();
+            if (countSince(db, "mailcode-miss:account", subject, now - kMailCodeFailureWindowSeconds)
+                >= kMaxMailCodeAttempts) {
+                SQLite::Statement voidCode(db, "UPDATE mail_codes SET spent = 1 WHERE manager_id = ?");
+                voidCode.bind(1, manager->id);
+                voidCode.exec();
+            }
             throw ApiError(ErrorCode::Mismatch, kCodeRejected);
         }
-
-        SQLite::Transaction transaction(db);
+        chargeHash(db, clientAddress, userName);
         SQLite::Statement use(db, "UPDATE mail_codes SET spent = 1 WHERE manager_id = ?");
         use.bind(1, manager->id);
         use.exec();
+        return manager->id;
+    });
+
+    const std::string passwordHash = crypto::hashSecret(password, m_kdfIterations);
+    m_storage.locked([&](SQLite::Database& db) {
+        SQLite::Transaction transaction(db);
         SQLite::Statement update(db, "UPDATE managers SET password_hash = ?, token_hash = NULL WHERE id = ?");
         update.bind(1, passwordHash);
-        update.bind(2, manager->id);
+        update.bind(2, managerId);
         update.exec();
-        SQLite::Statement forgive(db, "DELETE FROM attempts WHERE kind = 'login:account' AND subject = ?");
-        forgive.bind(1, userName);
+        // The owner proved who they are: their own lockouts end, at every address.
+        SQLite::Statement forgive(db, "DELETE FROM attempts WHERE kind = 'login:account' AND substr(subject, 1, ?) = ?");
+        forgive.bind(1, static_cast<int>(userName.size() + 1));
+        forgive.bind(2, userName + '\n');
         forgive.exec();
+        SQLite::Statement misses(db, "DELETE FROM attempts WHERE kind = 'mailcode-miss:account' AND subject = ?");
+        misses.bind(1, str(managerId));
+        misses.exec();
         transaction.commit();
     });
 }
@@ -470,6 +531,7 @@ void AccountService::resetBySecurity(const std::string& rawUserName, const std::
     const bool answerOk = crypto::verifySecret(security, manager ? manager->securityHash : m_decoyHash) && manager;
     if (!answerOk)
         throw ApiError(ErrorCode::Mismatch, "密保答案错误");
+    m_storage.locked([&](SQLite::Database& db) { chargeHash(db, clientAddress, userName); });
 
     const std::string passwordHash = crypto::hashSecret(password, m_kdfIterations);
     m_storage.locked([&](SQLite::Database& db) {

@@ -31,6 +31,14 @@ struct Registration {
     std::string email;
     std::string security;
     std::string deviceId;
+    std::string clientAddress;
+};
+
+// How much slow work and mail one client or account may cause.
+struct AccountLimits {
+    int hashActionsPerMinute = 30;
+    int registrationsPerAddressPerDay = 20;
+    int mailCodesPerDay = 10;
 };
 
 // Managers, clerks, tokens, password resets. Every failure the user should see
@@ -43,9 +51,11 @@ public:
     static constexpr int kMailCodeLifetimeSeconds = 10 * 60;
     static constexpr int kMailCodeIntervalSeconds = 60;
     static constexpr int kMaxMailCodeAttempts = 5;
+    // Wrong codes count against the account for this long, whichever code they were for.
+    static constexpr int kMailCodeFailureWindowSeconds = 60 * 60;
     static constexpr int kMaxClerksPerShop = 100;
 
-    AccountService(Storage& storage, int kdfIterations);
+    AccountService(Storage& storage, int kdfIterations, AccountLimits limits = {});
 
     SignedIn login(const std::string& userName, const std::string& password, const std::string& clientAddress);
     SignedIn registerManager(const Registration& input);
@@ -58,7 +68,7 @@ public:
 
     void sendMailCode(const std::string& userName, const std::string& email);
     void resetByEmail(const std::string& userName, const std::string& email, const std::string& code,
-                      const std::string& password);
+                      const std::string& password, const std::string& clientAddress);
     void resetBySecurity(const std::string& userName, const std::string& security, const std::string& password,
                          const std::string& clientAddress);
 
@@ -81,6 +91,10 @@ private:
     AttemptTicket beginAttempt(SQLite::Database& db, const std::string& kind, const std::string& account,
                                const std::string& address);
     void forgiveAttempt(SQLite::Database& db, const AttemptTicket& ticket);
+    // Counts one slow hash against the address and, when given, the account; refuses past the limit.
+    void chargeHash(SQLite::Database& db, const std::string& address, const std::string& account, int hashes = 1);
+    int countSince(SQLite::Database& db, const std::string& kind, const std::string& subject, std::int64_t since);
+    void record(SQLite::Database& db, const std::string& kind, const std::string& subject, int times = 1);
 
     std::string sealClerkToken(std::int64_t clerkId, const std::string& token) const;
     Json clerkObject(SQLite::Database& db, std::int64_t clerkId);
@@ -89,6 +103,7 @@ private:
 
     Storage& m_storage;
     int m_kdfIterations;
+    AccountLimits m_limits;
     // Verified against when the account does not exist, so both cases cost the same.
     std::string m_decoyHash;
 };

@@ -10,15 +10,23 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 namespace {
 
 constexpr std::size_t kMaxFieldBytes = 256;
+// A refused upload this small is read to its end before the answer, so the peer's
+// connection is not reset under the answer.
+constexpr std::uint64_t kDrainBodyBytes = 64 * 1024;
+constexpr std::chrono::seconds kWatchdogGrace {2};
 
 std::string headerValue(const httplib::Request& request, const char* name)
 {
@@ -35,14 +43,21 @@ void logInternalError(const std::string& action, const char* what)
 // Collects the multipart upload: the two text fields in memory, the file part on disk.
 class UploadReceiver {
 public:
-    UploadReceiver(std::filesystem::path scratchDir, bool keepFile)
+    UploadReceiver(std::filesystem::path scratchDir, bool keepFile, std::uint64_t maxFileBytes,
+                   std::chrono::steady_clock::time_point deadline)
         : m_scratchDir(std::move(scratchDir))
         , m_keepFile(keepFile)
+        , m_maxFileBytes(maxFileBytes)
+        , m_deadline(deadline)
     {
     }
 
     bool onPart(const httplib::MultipartFormData& part)
     {
+        if (std::chrono::steady_clock::now() > m_deadline) {
+            m_error = "上传超时";
+            return false;
+        }
         if (part.name == "upFile[]" || part.name == "upFile") {
             if (m_sawFile) {
                 m_error = "只能上传一个文件";
@@ -53,7 +68,7 @@ public:
             if (m_keepFile)
                 m_file = std::make_unique<files::ScratchFile>(m_scratchDir, ".upload");
             m_target = Target::File;
-        } else if (part.name == "type" || part.name == "manager_id") {
+        } else if (part.name == "type" || part.name == "manager_id" || part.name == "base_version") {
             m_target = Target::Field;
             m_fieldName = part.name;
             m_fields[m_fieldName].clear();
@@ -65,8 +80,17 @@ public:
 
     bool onData(const char* data, std::size_t length)
     {
+        // A body that trickles in holds a worker: it has to arrive within the deadline.
+        if (std::chrono::steady_clock::now() > m_deadline) {
+            m_error = "上传超时";
+            return false;
+        }
         switch (m_target) {
         case Target::File:
+            if (m_fileBytes + length > m_maxFileBytes) {
+                m_error = "上传文件过大";
+                return false;
+            }
             if (m_file && !m_file->write(data, length)) {
                 m_error = "服务器存储失败";
                 return false;
@@ -100,6 +124,8 @@ private:
     enum class Target { File, Field, Ignore };
     std::filesystem::path m_scratchDir;
     bool m_keepFile;
+    std::uint64_t m_maxFileBytes;
+    std::chrono::steady_clock::time_point m_deadline;
     Target m_target = Target::Ignore;
     std::string m_fieldName;
     std::map<std::string, std::string> m_fields;
@@ -109,7 +135,120 @@ private:
     std::string m_error;
 };
 
+// The socket of this process connected to the request's peer: the one httplib
+// reads the request from.
+int socketOf(const httplib::Request& request)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        const std::string name = entry.path().filename().string();
+        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc())
+            continue;
+        sockaddr_storage peer {};
+        socklen_t peerLength = sizeof peer;
+        sockaddr_storage local {};
+        socklen_t localLength = sizeof local;
+        if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0)
+            continue;
+        const auto describe = [](const sockaddr_storage& address, std::string& host, int& port) {
+            char text[INET6_ADDRSTRLEN] = {};
+            if (address.ss_family == AF_INET) {
+                const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+                ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+                port = ntohs(v4->sin_port);
+            } else if (address.ss_family == AF_INET6) {
+                const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+                ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+                port = ntohs(v6->sin6_port);
+            } else {
+                return false;
+            }
+            host = text;
+            return true;
+        };
+        std::string peerHost;
+        int peerPort = -1;
+        std::string localHost;
+        int localPort = -1;
+        if (describe(peer, peerHost, peerPort) && describe(local, localHost, localPort) && peerPort == request.remote_port
+            && peerHost == request.remote_addr && localPort == request.local_port)
+            return fd;
+    }
+    return -1;
+}
+
 } // namespace
+
+BodyWatchdog::BodyWatchdog()
+    : m_thread([this] { run(); })
+{
+}
+
+BodyWatchdog::~BodyWatchdog()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+BodyWatchdog::Watch::~Watch()
+{
+    std::lock_guard lock(m_dog.m_mutex);
+    m_dog.m_entries.erase(m_id);
+}
+
+bool BodyWatchdog::Watch::expired() const
+{
+    std::lock_guard lock(m_dog.m_mutex);
+    const auto found = m_dog.m_entries.find(m_id);
+    return found != m_dog.m_entries.end() && found->second.expired;
+}
+
+std::unique_ptr<BodyWatchdog::Watch> BodyWatchdog::watch(const httplib::Request& request,
+                                                         std::chrono::steady_clock::time_point deadline)
+{
+    const int fd = socketOf(request);
+    std::uint64_t id = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        id = m_next++;
+        m_entries[id] = Entry {fd, deadline, false};
+    }
+    m_wake.notify_all();
+    return std::make_unique<Watch>(*this, id);
+}
+
+void BodyWatchdog::run()
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_stop) {
+        auto next = std::chrono::steady_clock::time_point::max();
+        const auto now = std::chrono::steady_clock::now();
+        for (auto& [id, entry] : m_entries) {
+            if (entry.expired)
+                continue;
+            if (entry.deadline <= now) {
+                // Still watched, so the handler is still reading and the socket is still
+                // this connection's. httplib takes a socket it cannot read from for a
+                // closed one and answers nothing, so both directions end here.
+                entry.expired = true;
+                if (entry.fd >= 0)
+                    ::shutdown(entry.fd, SHUT_RDWR);
+            } else {
+                next = std::min(next, entry.deadline);
+            }
+        }
+        if (next == std::chrono::steady_clock::time_point::max())
+            m_wake.wait(lock);
+        else
+            m_wake.wait_until(lock, next);
+    }
+}
 
 RequestLog& currentRequestLog()
 {
@@ -186,16 +325,34 @@ struct Api::Context {
     }
 };
 
-Api::Api(AccountService& accounts, SyncFileService& files, Storage& storage, bool testRoutes)
+Api::Api(AccountService& accounts, SyncFileService& files, Storage& storage, const ServeOptions& options)
     : m_accounts(accounts)
     , m_files(files)
     , m_storage(storage)
-    , m_testRoutes(testRoutes)
+    , m_testRoutes(options.testRoutes)
+    , m_maxUploadBytes(options.maxUploadBytes)
+    , m_bodyTimeout(options.bodyTimeoutSeconds)
 {
     addAccountActions();
     addShopActions();
-    if (testRoutes)
+    if (m_testRoutes)
         addTestActions();
+}
+
+void Api::closeAfterAnswer(httplib::Response& response)
+{
+    const std::string type = response.get_header_value("Content-Type");
+    response.headers.erase("Content-Type");
+    auto body = std::make_shared<std::string>(std::move(response.body));
+    response.body.clear();
+    response.set_header("Connection", "close");
+    // A provider that reports failure after the last chunk makes httplib close the socket.
+    response.set_chunked_content_provider(type.empty() ? "text/plain" : type,
+                                          [body](std::size_t, httplib::DataSink& sink) {
+                                              sink.write(body->data(), body->size());
+                                              sink.done();
+                                              return false;
+                                          });
 }
 
 void Api::writeEnvelope(httplib::Response& response, int code, const std::string& message, Json data,
@@ -241,8 +398,9 @@ void Api::handleUpload(const httplib::Request& request, httplib::Response& respo
                        const httplib::ContentReader& reader)
 {
     currentRequestLog().action = "UploadFilesHztData";
+    bool bodyRead = false;
     try {
-        Outcome outcome = upload(request, response, reader);
+        Outcome outcome = upload(request, response, reader, bodyRead);
         writeEnvelope(response, ErrorCode::Ok, outcome.message, std::move(outcome.data), outcome.extras);
     } catch (const ApiError& error) {
         writeEnvelope(response, error.code(), error.message());
@@ -250,10 +408,12 @@ void Api::handleUpload(const httplib::Request& request, httplib::Response& respo
         logInternalError("UploadFilesHztData", error.what());
         writeEnvelope(response, ErrorCode::ServerError, ApiError::internal().message());
     }
+    if (!bodyRead)
+        closeAfterAnswer(response);
 }
 
 Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& response,
-                         const httplib::ContentReader& reader)
+                         const httplib::ContentReader& reader, bool& bodyRead)
 {
     // The token is known before the body: a stranger's bytes are read but never written.
     std::optional<Caller> who;
@@ -266,17 +426,34 @@ Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& res
     }
 
     const bool multipart = request.is_multipart_form_data();
-    UploadReceiver receiver(m_storage.scratchDir(), who.has_value());
-    const bool complete = multipart
-        ? reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
-                 [&](const char* data, std::size_t length) { return receiver.onData(data, length); })
-        : reader([](const char*, std::size_t) { return true; });
-    if (refusal)
-        throw *refusal;
-    if (!who)
-        throw ApiError::tokenExpired();
-    if (!multipart && response.status != 413)
+    if (!who || !multipart) {
+        // Refused from the headers alone. A small body is read and dropped so the
+        // answer reaches the peer intact; a large one stays unread.
+        std::uint64_t declared = 0;
+        const std::string length = headerValue(request, "Content-Length");
+        std::from_chars(length.data(), length.data() + length.size(), declared);
+        if (declared <= kDrainBodyBytes) {
+            bodyRead = multipart ? reader([](const httplib::MultipartFormData&) { return true; },
+                                          [](const char*, std::size_t) { return true; })
+                                 : reader([](const char*, std::size_t) { return true; });
+        }
+        if (refusal)
+            throw *refusal;
+        if (!who)
+            throw ApiError::tokenExpired();
         throw ApiError(ErrorCode::BadInput, "上传格式错误");
+    }
+    const auto start = currentRequestLog().start.value_or(std::chrono::steady_clock::now());
+    UploadReceiver receiver(m_storage.scratchDir(), true, m_maxUploadBytes, start + m_bodyTimeout);
+    // Later than the receiver's own deadline: where data still moves, the receiver stops
+    // first and answers; the watchdog only ends a connection stuck where no callback runs.
+    const auto watch = m_watchdog.watch(request, start + m_bodyTimeout + kWatchdogGrace);
+    const bool complete =
+        reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
+               [&](const char* data, std::size_t length) { return receiver.onData(data, length); });
+    bodyRead = complete && receiver.error().empty() && !watch->expired();
+    if (watch->expired())
+        throw ApiError(ErrorCode::BadInput, "上传超时");
     // httplib answers 413 itself when the declared length is past the limit.
     if (response.status == 413)
         throw ApiError(ErrorCode::BadInput, "上传文件过大");
@@ -303,9 +480,18 @@ Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& res
         throw ApiError::missing("upFile[]");
     if (receiver.fileBytes() == 0)
         throw ApiError(ErrorCode::BadInput, "上传文件为空");
+    // Optional: the version the device last installed. Without it an upload replaces
+    // whatever is current, as other editions expect; with it a stale upload is refused.
+    std::optional<std::int64_t> baseVersion;
+    if (const auto base = receiver.field("base_version"); base && !text::trim(*base).empty()) {
+        const std::string value = text::trim(*base);
+        baseVersion = value == "0" ? std::optional<std::int64_t>(0) : text::parseId(value);
+        if (!baseVersion)
+            throw ApiError::invalid("base_version");
+    }
 
     Outcome outcome;
-    outcome.data = m_files.storeUpload(*managerId, kind, *receiver.file());
+    outcome.data = m_files.storeUpload(*managerId, kind, *receiver.file(), baseVersion);
     outcome.message = "上传成功";
     return outcome;
 }
@@ -323,7 +509,8 @@ void Api::addAccountActions()
         } else if (action == "register") {
             SignedIn signedIn = m_accounts.registerManager({c.optional("userName"), c.optional("password"),
                                                             c.optional("email"), c.optional("security"),
-                                                            headerValue(c.request, "X-Device-Id")});
+                                                            headerValue(c.request, "X-Device-Id"),
+                                                            c.request.remote_addr});
             outcome.extras["user_token"] = signedIn.token;
             outcome.data = Json::array({std::move(signedIn.user)});
             outcome.message = "注册成功";
@@ -335,8 +522,9 @@ void Api::addAccountActions()
 
     m_actions["GetUserInfo"] = [this](Context& c) {
         const std::string token = c.required("user_token");
-        // The query and the header must name the same, current token.
-        if (token.empty() || headerValue(c.request, "Authorization") != token)
+        // The parameter names the account; a header, when sent, must name the same one.
+        const std::string header = headerValue(c.request, "Authorization");
+        if (token.empty() || (!header.empty() && header != token))
             throw ApiError::tokenExpired();
         const auto caller = m_accounts.callerForToken(token, true);
         if (!caller)
@@ -361,7 +549,8 @@ void Api::addAccountActions()
     };
 
     m_actions["ResetPsdByEmail"] = [this](Context& c) {
-        m_accounts.resetByEmail(c.optional("userName"), c.optional("email"), c.optional("code"), c.optional("password"));
+        m_accounts.resetByEmail(c.optional("userName"), c.optional("email"), c.optional("code"), c.optional("password"),
+                                c.request.remote_addr);
         Outcome outcome;
         outcome.message = "密码重置成功";
         return outcome;

@@ -12,6 +12,7 @@ inline constexpr int Mismatch = 2;     // not found, wrong credentials or code
 inline constexpr int Refused = 3;      // not allowed for this caller
 inline constexpr int RateLimited = 4;  // too many attempts
 inline constexpr int ServerError = 5;  // our fault
+inline constexpr int StaleBase = 6;    // an upload based on a copy that is no longer current
 } // namespace ErrorCode
 
 // Thrown by an action to end with a refusal envelope; the message is shown to the user.

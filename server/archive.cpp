@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -170,9 +171,95 @@ struct TablePlan {
     std::vector<std::int64_t> rowids;
 };
 
+// An identifier from the copy, quoted so that no name can end the statement.
 std::string quotedName(const std::string& name)
 {
-    return "\"" + name + "\"";
+    std::string out = "\"";
+    for (const char c : name) {
+        out += c;
+        if (c == '"')
+            out += '"';
+    }
+    return out + "\"";
+}
+
+// A declared column type kept only when it is plain words with an optional size;
+// anything else leaves the column without a type, which stores values unchanged.
+std::string plainType(const std::string& type)
+{
+    int parens = 0;
+    for (const char c : type) {
+        const bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
+            || c == ' ' || c == ',';
+        if (c == '(')
+            ++parens;
+        else if (c == ')')
+            --parens;
+        else if (!word)
+            return {};
+        if (parens < 0 || parens > 1)
+            return {};
+    }
+    return parens == 0 ? type : std::string();
+}
+
+// The archive's table, written by us from the copy's column list: no SQL text of
+// the upload is ever run.
+std::string createStatement(SQLite::Database& db, const std::string& table)
+{
+    std::string columns;
+    std::vector<std::pair<int, std::string>> keys;
+    SQLite::Statement info(db, "SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid");
+    info.bind(1, table);
+    while (info.executeStep()) {
+        const std::string name = info.getColumn(0).getString();
+        const std::string type = plainType(info.getColumn(1).getString());
+        if (!columns.empty())
+            columns += ", ";
+        columns += quotedName(name);
+        if (!type.empty())
+            columns += " " + type;
+        if (info.getColumn(2).getInt() > 0)
+            keys.emplace_back(info.getColumn(2).getInt(), name);
+    }
+    if (columns.empty())
+        throw std::runtime_error(table + " has no columns");
+    std::sort(keys.begin(), keys.end());
+    if (!keys.empty()) {
+        columns += ", PRIMARY KEY (";
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            columns += (i ? ", " : "") + quotedName(keys[i].second);
+        columns += ")";
+    }
+    return "CREATE TABLE " + quotedName(table) + " (" + columns + ")";
+}
+
+// The copy's plain column indexes of `table`, written by us as well.
+std::vector<std::string> indexStatements(SQLite::Database& db, const std::string& table)
+{
+    std::vector<std::string> statements;
+    std::vector<std::pair<std::string, bool>> indexes;
+    SQLite::Statement list(db, "SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = 'c' AND partial = 0 "
+                               "ORDER BY name");
+    list.bind(1, table);
+    while (list.executeStep())
+        indexes.emplace_back(list.getColumn(0).getString(), list.getColumn(1).getInt() != 0);
+    for (const auto& [index, unique] : indexes) {
+        std::string columns;
+        bool plain = true;
+        SQLite::Statement info(db, "SELECT name FROM pragma_index_info(?) ORDER BY seqno");
+        info.bind(1, index);
+        while (info.executeStep()) {
+            if (info.getColumn(0).isNull())
+                plain = false;
+            else
+                columns += (columns.empty() ? "" : ", ") + quotedName(info.getColumn(0).getString());
+        }
+        if (plain && !columns.empty())
+            statements.push_back(std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quotedName(index)
+                                 + " ON " + quotedName(table) + " (" + columns + ")");
+    }
+    return statements;
 }
 
 // The scratch directory of one run inside DIR/tmp, removed with everything in it.
@@ -277,32 +364,27 @@ bool isOlder(const SQLite::Column& storageTime, const SQLite::Column& createTime
 
 std::vector<TablePlan> planMove(const std::filesystem::path& database, std::int64_t cutoff)
 {
-    SQLite::Database db(database.string(), SQLite::OPEN_READONLY);
+    SQLite::Database db = SyncFileService::openUntrusted(database, SQLite::OPEN_READONLY);
     std::vector<TablePlan> plans;
     for (const Family& family : kFamilies) {
         for (int warehouse = kFirstWarehouse; warehouse <= kLastWarehouse; ++warehouse) {
             TablePlan plan;
             plan.family = &family;
             plan.name = std::string(family.name) + "_" + std::to_string(warehouse);
-            SQLite::Statement table(db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?");
+            SQLite::Statement table(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
             table.bind(1, plan.name);
-            if (!table.executeStep() || table.getColumn(0).isNull())
+            if (!table.executeStep())
                 continue;
-            plan.createSql = table.getColumn(0).getString();
-
-            SQLite::Statement indexes(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
-                                          "AND sql IS NOT NULL ORDER BY name");
-            indexes.bind(1, plan.name);
-            while (indexes.executeStep())
-                plan.indexSql.push_back(indexes.getColumn(0).getString());
+            plan.createSql = createStatement(db, plan.name);
+            plan.indexSql = indexStatements(db, plan.name);
 
             std::set<std::string> columns;
             SQLite::Statement info(db, "SELECT name FROM pragma_table_info(?)");
             info.bind(1, plan.name);
             while (info.executeStep())
                 columns.insert(info.getColumn(0).getString());
-            const char* storageColumn = columns.contains("BG_goodsStorageTime") ? "BG_goodsStorageTime" : "NULL";
-            const char* createColumn = columns.contains("BG_bg_createTime") ? "BG_bg_createTime" : "NULL";
+            const char* storageColumn = columns.contains("BG_goodsStorageTime") ? "\"BG_goodsStorageTime\"" : "NULL";
+            const char* createColumn = columns.contains("BG_bg_createTime") ? "\"BG_bg_createTime\"" : "NULL";
 
             SQLite::Statement rows(db, std::string("SELECT rowid, ") + storageColumn + ", " + createColumn
                                            + " FROM " + quotedName(plan.name) + " ORDER BY rowid");
@@ -339,7 +421,8 @@ void moveRows(const std::filesystem::path& mainDb, const std::filesystem::path& 
         transaction.commit();
     }
 
-    SQLite::Database db(mainDb.string(), SQLite::OPEN_READWRITE);
+    // The copy came from a device: its triggers must not fire on the delete below.
+    SQLite::Database db = SyncFileService::openUntrusted(mainDb, SQLite::OPEN_READWRITE);
     {
         SQLite::Statement attach(db, "ATTACH DATABASE ? AS archive");
         attach.bind(1, archiveDb.string());
@@ -350,8 +433,13 @@ void moveRows(const std::filesystem::path& mainDb, const std::filesystem::path& 
         for (const TablePlan& plan : plans) {
             if (plan.rowids.empty())
                 continue;
-            SQLite::Statement copy(db, "INSERT INTO archive." + quotedName(plan.name) + " SELECT * FROM main."
-                                           + quotedName(plan.name) + " WHERE rowid = ?");
+            std::string columns;
+            SQLite::Statement info(db, "SELECT name FROM main.pragma_table_info(?) ORDER BY cid");
+            info.bind(1, plan.name);
+            while (info.executeStep())
+                columns += (columns.empty() ? "" : ", ") + quotedName(info.getColumn(0).getString());
+            SQLite::Statement copy(db, "INSERT INTO archive." + quotedName(plan.name) + " (" + columns + ") SELECT "
+                                           + columns + " FROM main." + quotedName(plan.name) + " WHERE rowid = ?");
             SQLite::Statement remove(db, "DELETE FROM main." + quotedName(plan.name) + " WHERE rowid = ?");
             for (const std::int64_t rowid : plan.rowids) {
                 copy.bind(1, rowid);
@@ -368,7 +456,7 @@ void moveRows(const std::filesystem::path& mainDb, const std::filesystem::path& 
     db.exec("VACUUM");
     requireHealthy(db, "the smaller copy");
     {
-        SQLite::Database archive(archiveDb.string(), SQLite::OPEN_READONLY);
+        SQLite::Database archive = SyncFileService::openUntrusted(archiveDb, SQLite::OPEN_READONLY);
         requireHealthy(archive, "the archive database");
     }
 }
@@ -407,11 +495,12 @@ void zipSingleFile(const std::filesystem::path& source, const std::string& entry
 }
 
 // The packed file must pass the same check as an upload before anyone can download it.
-void checkPacked(SyncFileService& files, const std::filesystem::path& workDir, const std::filesystem::path& zipFile)
+void checkPacked(SyncFileService& files, const std::filesystem::path& workDir, const std::filesystem::path& zipFile,
+                 const std::string& entryName)
 {
     files::ScratchFile unpacked(workDir, ".check");
     try {
-        files.unpackDatabase(zipFile, unpacked);
+        files.unpackDatabase(zipFile, unpacked, entryName);
     } catch (const ApiError& error) {
         throw std::runtime_error(zipFile.filename().string() + " fails the upload check: " + error.message());
     }
@@ -434,7 +523,7 @@ ArchiveReport runArchive(const ArchiveOptions& options, const ArchiveProgress& p
 
     Storage storage(options.dataDir, Storage::Mode::Attach);
     storage.locked([](SQLite::Database& db) { db.setBusyTimeout(kBusyTimeoutMs); });
-    SyncFileService files(storage, ServeOptions {}.maxUploadBytes);
+    SyncFileService files(storage, ServeOptions {}.maxUploadBytes, options.keepCopies);
     const std::int64_t managerId = options.managerId;
 
     const auto state = storage.locked([&](SQLite::Database& db) {
@@ -487,8 +576,8 @@ ArchiveReport runArchive(const ArchiveOptions& options, const ArchiveProgress& p
     const std::filesystem::path archiveZip = work.path() / (archiveBase + ".zip");
     zipSingleFile(unpacked.path(), "FMDB.db", mainZip);
     zipSingleFile(archiveDb, archiveBase + ".db", archiveZip);
-    checkPacked(files, work.path(), mainZip);
-    checkPacked(files, work.path(), archiveZip);
+    checkPacked(files, work.path(), mainZip, "FMDB.db");
+    checkPacked(files, work.path(), archiveZip, archiveBase + ".db");
 
     PlacedFiles placed(files);
     const std::string mainPath = SyncFileService::newStoredPath(managerId, "FMDB.zip");
@@ -501,7 +590,7 @@ ArchiveReport runArchive(const ArchiveOptions& options, const ArchiveProgress& p
         const auto now = readState(db, managerId);
         if (!now || now->version != state->version || now->path != state->path || now->lastArchive != state->lastArchive)
             throw std::runtime_error(changedMessage(managerId));
-        auto result = SyncFileService::insertNextVersion(db, managerId, "data", mainPath);
+        auto result = SyncFileService::insertNextVersion(db, managerId, "data", mainPath, options.keepCopies);
         SQLite::Statement insert(db, "INSERT INTO archives (manager_id, version_index, download_path, upload_time) "
                                      "VALUES (?, ?, ?, ?)");
         insert.bind(1, managerId);

@@ -18,6 +18,10 @@ constexpr std::string_view kUploadPath = "/php/UploadFilesHztData";
 constexpr std::size_t kMaxOtherBodyBytes = 64 * 1024;
 constexpr std::uintmax_t kMaxUpdateInfoBytes = 1024 * 1024;
 constexpr std::size_t kMaxHeaderBytes = 32 * 1024;
+// Multipart framing and the two text fields around the file of an upload.
+constexpr std::uint64_t kUploadFramingBytes = 64 * 1024;
+// Requests one kept-alive connection may carry before the server closes it.
+constexpr std::size_t kKeepAliveRequests = 1000;
 
 bool isHexSegment(std::string_view segment)
 {
@@ -60,6 +64,8 @@ std::string statusText(int status)
         return "413 Payload Too Large\n";
     case 411:
         return "411 Length Required\n";
+    case 415:
+        return "415 Unsupported Media Type\n";
     case 414:
         return "414 URI Too Long\n";
     case 431:
@@ -77,17 +83,22 @@ std::size_t headerBytes(const httplib::Request& request)
     return total;
 }
 
-// Past the small limit, or not a number at all.
-bool bodyTooLarge(const httplib::Request& request)
+// The declared body length: nullopt when absent; throws on a value that is not a plain number.
+std::optional<std::uint64_t> declaredLength(const httplib::Request& request)
 {
-    if (request.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos)
-        return true;
+    if (!request.has_header("Content-Length"))
+        return std::nullopt;
     const std::string length = request.get_header_value("Content-Length");
-    if (length.empty())
-        return false;
-    std::size_t value = 0;
+    std::uint64_t value = 0;
     const auto [ptr, ec] = std::from_chars(length.data(), length.data() + length.size(), value);
-    return ec != std::errc() || ptr != length.data() + length.size() || value > kMaxOtherBodyBytes;
+    if (length.empty() || ec != std::errc() || ptr != length.data() + length.size())
+        throw std::invalid_argument("Content-Length");
+    return value;
+}
+
+bool carriesNoBody(const std::string& method)
+{
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "DELETE";
 }
 
 void writeLogLine(const httplib::Request& request, const httplib::Response& response)
@@ -132,9 +143,11 @@ std::string defaultPublicUrl(const ServeOptions& options, int port)
 HttpService::HttpService(ServeOptions options)
     : m_options(std::move(options))
     , m_storage(m_options.dataDir)
-    , m_accounts(m_storage, m_options.kdfIterations)
-    , m_files(m_storage, m_options.maxUploadBytes)
-    , m_api(m_accounts, m_files, m_storage, m_options.testRoutes)
+    , m_accounts(m_storage, m_options.kdfIterations,
+                 AccountLimits {m_options.hashActionsPerMinute, m_options.registrationsPerAddressPerDay,
+                                m_options.mailCodesPerDay})
+    , m_files(m_storage, m_options.maxUploadBytes, m_options.keepCopies)
+    , m_api(m_accounts, m_files, m_storage, m_options)
     , m_server(makeServer(m_options))
 {
     installRoutes();
@@ -173,37 +186,80 @@ bool HttpService::isRunning() const
 void HttpService::installRoutes()
 {
     httplib::Server& server = *m_server;
-    server.set_payload_max_length(static_cast<std::size_t>(m_options.maxUploadBytes));
+    const std::uint64_t uploadLimit = m_options.maxUploadBytes + kUploadFramingBytes;
+    server.set_payload_max_length(static_cast<std::size_t>(uploadLimit));
+    // Each read and write waits this long at most; the body deadline bounds the whole.
+    server.set_read_timeout(m_options.readTimeoutSeconds, 0);
+    server.set_write_timeout(m_options.readTimeoutSeconds, 0);
+    // Small answers on kept-alive connections must not wait for the peer's delayed ACK.
+    server.set_tcp_nodelay(true);
+    server.set_keep_alive_max_count(kKeepAliveRequests);
+    const int threads = m_options.threads;
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
 
-    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    server.set_pre_routing_handler([this, uploadLimit](const httplib::Request& request, httplib::Response& response) {
         currentRequestLog() = RequestLog {std::chrono::steady_clock::now(), {}, {}};
-        // httplib limits each header line, not how many there are.
-        if (headerBytes(request) > kMaxHeaderBytes) {
-            response.status = 431;
+        const bool underApi = request.path.starts_with("/php/");
+        // Every refusal here comes before the body is read, and ends the connection so it never is.
+        const auto refuse = [&](int status, int code, const std::string& message) {
+            if (underApi)
+                Api::writeEnvelope(response, code, message);
+            else
+                response.set_content(statusText(status), "text/plain; charset=utf-8");
+            if (!underApi)
+                response.status = status;
+            Api::closeAfterAnswer(response);
             return httplib::Server::HandlerResponse::Handled;
+        };
+        // httplib limits each header line, not how many there are.
+        if (headerBytes(request) > kMaxHeaderBytes)
+            return refuse(431, ErrorCode::BadInput, "请求格式错误");
+        // httplib would inflate a compressed body without any bound.
+        const std::string encoding = request.get_header_value("Content-Encoding");
+        if (request.has_header("Content-Encoding") && text::asciiLower(text::trim(encoding)) != "identity")
+            return refuse(415, ErrorCode::BadInput, "不支持压缩的请求内容");
+        // Every body here must announce its size, so the limits apply before reading.
+        if (request.has_header("Transfer-Encoding"))
+            return refuse(411, ErrorCode::BadInput, "请求格式错误");
+        std::optional<std::uint64_t> length;
+        try {
+            length = declaredLength(request);
+        } catch (const std::invalid_argument&) {
+            return refuse(400, ErrorCode::BadInput, "请求格式错误");
+        }
+        if (carriesNoBody(request.method)) {
+            if (length.value_or(0) > 0)
+                return refuse(413, ErrorCode::BadInput, "请求内容过大");
+            return httplib::Server::HandlerResponse::Unhandled;
         }
         // httplib would wait for the peer to close before it sees a body without a length.
-        if (request.method != "GET" && request.method != "HEAD" && !request.has_header("Content-Length")
-            && !request.has_header("Transfer-Encoding")) {
-            if (request.path.starts_with("/php/"))
-                Api::writeEnvelope(response, ErrorCode::BadInput, "请求格式错误");
-            else
-                response.status = 411;
-            return httplib::Server::HandlerResponse::Handled;
-        }
-        if (request.method == "POST" && request.path == kUploadPath)
+        if (!length)
+            return refuse(411, ErrorCode::BadInput, "请求格式错误");
+        if (request.method == "POST" && request.path == kUploadPath) {
+            // A stranger's upload is refused from its headers: not one byte of a
+            // large body is read (a small one is dropped by the upload handler).
+            if (*length > kMaxOtherBodyBytes) {
+                try {
+                    const std::string token = request.get_header_value("Authorization");
+                    if (token.empty() || !m_accounts.callerForToken(token))
+                        return refuse(200, ErrorCode::TokenExpired, ApiError::tokenExpired().message());
+                } catch (const ApiError& error) {
+                    return refuse(200, error.code(), error.message());
+                }
+            }
+            if (*length > uploadLimit)
+                return refuse(413, ErrorCode::BadInput, "上传文件过大");
             return httplib::Server::HandlerResponse::Unhandled;
-        if (bodyTooLarge(request)) {
-            response.status = 413;
-            return httplib::Server::HandlerResponse::Handled;
         }
+        if (*length > kMaxOtherBodyBytes)
+            return refuse(413, ErrorCode::BadInput, "请求内容过大");
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
     // Failures httplib produces itself: an envelope under /php/, plain text elsewhere.
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& request,
                                                                      httplib::Response& response) {
-        if (!response.body.empty())
+        if (!response.body.empty() || response.get_header_value("Connection") == "close")
             return httplib::Server::HandlerResponse::Unhandled;
         if (request.path.starts_with("/php/")) {
             switch (response.status) {
@@ -246,9 +302,12 @@ void HttpService::installRoutes()
                 [this](const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
                     m_api.handleUpload(request, response, reader);
                 });
-    server.Post(R"(/php/(.*))", [](const httplib::Request& request, httplib::Response& response) {
+    // No other action takes a body: it is never read, and the connection ends after the answer.
+    server.Post(R"(/php/(.*))", [](const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader&) {
         currentRequestLog().action = text::forLog(request.matches[1].str(), 64);
         Api::writeEnvelope(response, ErrorCode::Mismatch, "不支持的接口");
+        Api::closeAfterAnswer(response);
     });
 
     server.Get(R"(/hzt_db_files/.*)", [this](const httplib::Request& request, httplib::Response& response) {
@@ -256,6 +315,10 @@ void HttpService::installRoutes()
     });
     server.Get("/html/privacy_new.html", [](const httplib::Request&, httplib::Response& response) {
         const auto page = pages::termsHtml();
+        response.set_content(page.data(), page.size(), "text/html; charset=utf-8");
+    });
+    server.Get("/html/app_download.html", [](const httplib::Request&, httplib::Response& response) {
+        const auto page = pages::appDownloadHtml();
         response.set_content(page.data(), page.size(), "text/html; charset=utf-8");
     });
     server.Get("/html/privacy_person.html", [](const httplib::Request&, httplib::Response& response) {

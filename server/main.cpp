@@ -3,6 +3,7 @@
 #include "options.h"
 #include "storage.h"
 #include "sync_files.h"
+#include "text.h"
 
 #include <pthread.h>
 #include <sys/stat.h>
@@ -31,6 +32,26 @@ int archive(const ArchiveOptions& options)
         std::fflush(stderr);
     });
     std::printf("%s\n", archiveSummary(report).c_str());
+    return 0;
+}
+
+// Lists the kept database copies of a shop, or publishes one again as the newest.
+int versions(const VersionsOptions& options)
+{
+    Storage storage(options.dataDir, Storage::Mode::Attach);
+    SyncFileService files(storage, ServeOptions {}.maxUploadBytes, options.keepCopies);
+    if (options.restoreVersion != 0) {
+        const Json record = files.restoreDataCopy(options.managerId, options.restoreVersion);
+        std::printf("restored manager=%lld version=%lld as version=%s\n", static_cast<long long>(options.managerId),
+                    static_cast<long long>(options.restoreVersion), record["version_token"].get<std::string>().c_str());
+        return 0;
+    }
+    const auto copies = files.dataCopies(options.managerId);
+    if (copies.empty())
+        throw std::runtime_error("manager " + std::to_string(options.managerId) + " has no uploaded database");
+    for (const auto& copy : copies)
+        std::printf("%lld %s%s\n", static_cast<long long>(copy.version), text::isoUtc(copy.uploadTime).c_str(),
+                    copy.current ? " current" : "");
     return 0;
 }
 
@@ -90,6 +111,8 @@ int main(int argc, char** argv)
             return addHdImage(*options);
         if (const auto* options = std::get_if<ArchiveOptions>(&command))
             return archive(*options);
+        if (const auto* options = std::get_if<VersionsOptions>(&command))
+            return versions(*options);
         return serve(std::get<ServeOptions>(command));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "stockmere-server: %s\n", error.what());

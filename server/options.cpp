@@ -65,6 +65,30 @@ private:
     std::size_t m_pos;
 };
 
+struct IntOption {
+    const char* name;
+    int ServeOptions::*field;
+    int max;
+};
+
+std::optional<IntOption> positiveOption(const std::string& name)
+{
+    static constexpr IntOption kOptions[] = {
+        {"--read-timeout", &ServeOptions::readTimeoutSeconds, 3600},
+        {"--body-timeout", &ServeOptions::bodyTimeoutSeconds, 86400},
+        {"--threads", &ServeOptions::threads, 1024},
+        {"--hash-actions-per-minute", &ServeOptions::hashActionsPerMinute, 1000000},
+        {"--registrations-per-day", &ServeOptions::registrationsPerAddressPerDay, 1000000},
+        {"--mail-codes-per-day", &ServeOptions::mailCodesPerDay, 1000},
+        {"--keep-copies", &ServeOptions::keepCopies, 1000},
+    };
+    for (const IntOption& option : kOptions) {
+        if (name == option.name)
+            return option;
+    }
+    return std::nullopt;
+}
+
 Command parseServe(const std::vector<std::string>& args)
 {
     ServeOptions options;
@@ -103,6 +127,11 @@ Command parseServe(const std::vector<std::string>& args)
             if (!number || *number == 0)
                 return UsageError {"--max-upload-bytes needs a positive number"};
             options.maxUploadBytes = *number;
+        } else if (const auto limit = positiveOption(name); limit) {
+            const auto number = parseNumber<int>(*value);
+            if (!number || *number <= 0 || *number > limit->max)
+                return UsageError {name + " needs a number from 1 to " + std::to_string(limit->max)};
+            options.*(limit->field) = *number;
         } else if (name == "--kdf-iterations") {
             const auto number = parseNumber<int>(*value);
             if (!number || *number < kMinKdfIterations)
@@ -178,12 +207,55 @@ Command parseArchive(const std::vector<std::string>& args)
             options.managerId = *id;
         } else if (name == "--before") {
             options.before = *value;
+        } else if (name == "--keep-copies") {
+            const auto number = parseNumber<int>(*value);
+            if (!number || *number < 2 || *number > 1000)
+                return UsageError {"--keep-copies needs a number from 2 to 1000"};
+            options.keepCopies = *number;
         } else {
             return UsageError {"unknown option " + name};
         }
     }
     if (options.dataDir.empty() || options.managerId == 0 || options.before.empty())
         return UsageError {"archive needs --data, --manager and --before"};
+    return options;
+}
+
+// versions --data DIR --manager ID; restore --data DIR --manager ID --version N
+Command parseVersions(const std::vector<std::string>& args, bool restore)
+{
+    VersionsOptions options;
+    ArgReader reader(args, 1);
+    while (!reader.done()) {
+        const std::string name = reader.name();
+        const auto value = reader.takeValue();
+        if (!value)
+            return UsageError {"missing value for " + name};
+        if (name == "--data") {
+            options.dataDir = *value;
+        } else if (name == "--manager") {
+            const auto id = text::parseId(*value);
+            if (!id)
+                return UsageError {"--manager needs a manager id"};
+            options.managerId = *id;
+        } else if (name == "--keep-copies") {
+            const auto number = parseNumber<int>(*value);
+            if (!number || *number < 2 || *number > 1000)
+                return UsageError {"--keep-copies needs a number from 2 to 1000"};
+            options.keepCopies = *number;
+        } else if (restore && name == "--version") {
+            const auto id = text::parseId(*value);
+            if (!id)
+                return UsageError {"--version needs a version number"};
+            options.restoreVersion = *id;
+        } else {
+            return UsageError {"unknown option " + name};
+        }
+    }
+    if (options.dataDir.empty() || options.managerId == 0)
+        return UsageError {args.front() + " needs --data and --manager"};
+    if (restore && options.restoreVersion == 0)
+        return UsageError {"restore needs --version"};
     return options;
 }
 
@@ -195,6 +267,8 @@ Command parseCommandLine(const std::vector<std::string>& args)
         return parseAddHdImage(args);
     if (!args.empty() && args.front() == "archive")
         return parseArchive(args);
+    if (!args.empty() && (args.front() == "versions" || args.front() == "restore"))
+        return parseVersions(args, args.front() == "restore");
     return parseServe(args);
 }
 
@@ -202,8 +276,12 @@ std::string usageText()
 {
     return "usage: stockmere-server --listen HOST:PORT --data DIR [--public-url URL]\n"
            "                        [--tls-cert FILE --tls-key FILE] [--max-upload-bytes N]\n"
-           "                        [--kdf-iterations N] [--test-routes]\n"
+           "                        [--kdf-iterations N] [--test-routes] [--read-timeout SECONDS]\n"
+           "                        [--body-timeout SECONDS] [--threads N] [--hash-actions-per-minute N]\n"
+           "                        [--registrations-per-day N] [--mail-codes-per-day N] [--keep-copies N]\n"
            "       stockmere-server add-hd-image --data DIR --manager ID --goods NAME --url PATH_OR_URL\n"
            "                        [--index N] [--forbidden]\n"
-           "       stockmere-server archive --data DIR --manager ID --before YYYY-MM-DD\n";
+           "       stockmere-server archive --data DIR --manager ID --before YYYY-MM-DD [--keep-copies N]\n"
+           "       stockmere-server versions --data DIR --manager ID\n"
+           "       stockmere-server restore --data DIR --manager ID --version N [--keep-copies N]\n";
 }

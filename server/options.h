@@ -18,6 +18,19 @@ struct ServeOptions {
     // Around a tenth of a second per hash on an ordinary core: slow for guessing, quick for a sign-in.
     int kdfIterations = 310000;
     bool testRoutes = false;
+    // A peer that sends nothing for this long loses its connection.
+    int readTimeoutSeconds = 10;
+    // A whole request body, however it trickles in, must arrive within this.
+    int bodyTimeoutSeconds = 120;
+    int threads = 32;
+    // Slow-hash actions (sign-in, registration, recovery) per client address and minute.
+    int hashActionsPerMinute = 30;
+    // New accounts per client address and day.
+    int registrationsPerAddressPerDay = 20;
+    // Recovery codes mailed per account and day.
+    int mailCodesPerDay = 10;
+    // Uploaded database copies kept per shop; older ones are deleted.
+    int keepCopies = 10;
 
     bool tls() const { return !tlsCert.empty(); }
 };
@@ -38,13 +51,22 @@ struct ArchiveOptions {
     std::filesystem::path dataDir;
     std::int64_t managerId = 0;
     std::string before;  // checked by the command itself: a bad date is a refusal, not a usage error
+    int keepCopies = ServeOptions {}.keepCopies;
 };
 
 struct UsageError {
     std::string message;
 };
 
-using Command = std::variant<ServeOptions, AddHdImageOptions, ArchiveOptions, UsageError>;
+// versions: lists the kept database copies of a shop; restore: publishes one of them again.
+struct VersionsOptions {
+    std::filesystem::path dataDir;
+    int keepCopies = ServeOptions {}.keepCopies;
+    std::int64_t managerId = 0;
+    std::int64_t restoreVersion = 0;  // 0: list only
+};
+
+using Command = std::variant<ServeOptions, AddHdImageOptions, ArchiveOptions, VersionsOptions, UsageError>;
 
 inline constexpr int kMinKdfIterations = 1000;
 

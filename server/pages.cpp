@@ -66,6 +66,26 @@ std::string_view privacyHtml()
 )html";
 }
 
+std::string_view appDownloadHtml()
+{
+    return R"html(<!DOCTYPE html>
+<html lang="zh-CN">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>下载 Stockmere / Download Stockmere</title>
+<style>body{font-family:sans-serif;max-width:42em;margin:2em auto;padding:0 1em;line-height:1.6}</style>
+</head>
+<body>
+<h1>下载 Stockmere</h1>
+<p>Stockmere 为横屏应用，请在平板电脑或电脑上安装使用。请向您的店长或服务提供方索取安装包。</p>
+<h1>Download Stockmere</h1>
+<p>Stockmere is a landscape application for tablets and desktop computers. Ask your shop manager or service provider for the installer.</p>
+</body>
+</html>
+)html";
+}
+
 std::string_view noUpdateJson()
 {
     return R"({"Code":0,"Msg":"","UpdateStatus":0,"VersionCode":0,"VersionName":"","ModifyContent":"","DownloadUrl":"","FileSize":0,"FileMd5":""})";

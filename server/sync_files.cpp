@@ -6,8 +6,11 @@
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -18,6 +21,9 @@ const std::string kNotAZip = "上传的文件不是有效的压缩包";
 const std::string kNoDatabase = "压缩包中没有数据库文件";
 const std::string kBadDatabase = "上传的数据库文件已损坏";
 const std::string kTooLarge = "上传文件过大";
+const std::string kBadSchema = "数据库中含有不允许的结构";
+const std::string kTooManyEntries = "压缩包中的文件过多";
+const std::string kStale = "团队数据已被其它设备更新，请先同步";
 
 struct ZipDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -62,11 +68,6 @@ void readEntry(zip_t* archive, zip_uint64_t index, std::uint64_t limit, Sink&& s
     }
 }
 
-bool endsWithDb(std::string_view name)
-{
-    return name.size() > 3 && text::asciiLower(name.substr(name.size() - 3)) == ".db";
-}
-
 std::string str(std::int64_t value)
 {
     return std::to_string(value);
@@ -94,9 +95,10 @@ void removeStoredCopy(const std::filesystem::path& file)
 
 } // namespace
 
-SyncFileService::SyncFileService(Storage& storage, std::uint64_t maxUploadBytes)
+SyncFileService::SyncFileService(Storage& storage, std::uint64_t maxUploadBytes, int keepCopies)
     : m_storage(storage)
     , m_maxUploadBytes(maxUploadBytes)
+    , m_keepCopies(std::max(keepCopies, 2))
 {
 }
 
@@ -154,23 +156,73 @@ Json SyncFileService::hdImages(std::int64_t managerId)
     });
 }
 
-void SyncFileService::unpackDatabase(const std::filesystem::path& zipFile, files::ScratchFile& database)
+SQLite::Database SyncFileService::openUntrusted(const std::filesystem::path& file, int flags)
 {
-    const ZipArchive archive = openZip(zipFile);
-    zip_int64_t index = zip_name_locate(archive.get(), "FMDB.db", 0);
-    if (index < 0) {
-        const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
-            if (name && endsWithDb(name)) {
-                if (index >= 0)
-                    throw ApiError(ErrorCode::BadInput, kNoDatabase);  // more than one: which is it?
-                index = i;
+    SQLite::Database db(file.string(), flags);
+    sqlite3* handle = db.getHandle();
+    // Before the first statement, which is when SQLite reads the schema.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    db.exec("PRAGMA trusted_schema = OFF");
+    return db;
+}
+
+void SyncFileService::requirePlainSchema(SQLite::Database& db)
+{
+    const auto refuse = [] { throw ApiError(ErrorCode::BadInput, kBadSchema); };
+    std::vector<std::pair<std::string, std::string>> tables;  // name, sql
+    std::vector<std::string> indexes;
+    {
+        SQLite::Statement schema(db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
+        while (schema.executeStep()) {
+            const std::string type = schema.getColumn(0).getString();
+            const std::string name = schema.getColumn(1).getString();
+            const std::string sql = schema.getColumn(3).getString();
+            if (type == "table") {
+                // Virtual tables run code of a module; only ordinary tables hold a shop's data.
+                if (!text::asciiLower(sql.substr(0, 13)).starts_with("create table "))
+                    refuse();
+                tables.emplace_back(name, sql);
+            } else if (type == "index") {
+                indexes.push_back(name);
+            } else {
+                // Triggers and views are code that would run inside whoever opens the copy.
+                refuse();
             }
         }
     }
-    if (index < 0)
+    for (const auto& [table, sql] : tables) {
+        // Generated columns are expressions, too.
+        SQLite::Statement columns(db, "SELECT count(*) FROM pragma_table_xinfo(?) WHERE hidden <> 0");
+        columns.bind(1, table);
+        if (!columns.executeStep() || columns.getColumn(0).getInt() != 0)
+            refuse();
+        SQLite::Statement partial(db, "SELECT count(*) FROM pragma_index_list(?) WHERE partial <> 0");
+        partial.bind(1, table);
+        if (!partial.executeStep() || partial.getColumn(0).getInt() != 0)
+            refuse();
+    }
+    for (const auto& index : indexes) {
+        // cid -2: a key that is an expression rather than a column.
+        SQLite::Statement keys(db, "SELECT count(*) FROM pragma_index_xinfo(?) WHERE cid = -2");
+        keys.bind(1, index);
+        if (!keys.executeStep() || keys.getColumn(0).getInt() != 0)
+            refuse();
+    }
+}
+
+void SyncFileService::unpackDatabase(const std::filesystem::path& zipFile, files::ScratchFile& database,
+                                     const std::string& entryName)
+{
+    const ZipArchive archive = openZip(zipFile);
+    // Exactly the one database entry: what is stored and served is what was checked.
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    const char* onlyName = count == 1 ? zip_get_name(archive.get(), 0, 0) : nullptr;
+    if (!onlyName || entryName != onlyName)
         throw ApiError(ErrorCode::BadInput, kNoDatabase);
+    const zip_int64_t index = 0;
 
     // A database compresses well, but not beyond this.
     const std::uint64_t limit = std::max<std::uint64_t>(m_maxUploadBytes * 8, 64ull * 1024 * 1024);
@@ -192,10 +244,15 @@ void SyncFileService::unpackDatabase(const std::filesystem::path& zipFile, files
     }
 
     bool healthy = false;
+    std::optional<ApiError> schemaRefusal;
     try {
-        SQLite::Database copy(database.path().string(), SQLite::OPEN_READONLY);
+        SQLite::Database copy = openUntrusted(database.path(), SQLite::OPEN_READONLY);
         SQLite::Statement check(copy, "PRAGMA quick_check");
         healthy = check.executeStep() && check.getColumn(0).getString() == "ok" && !check.executeStep();
+        if (healthy)
+            requirePlainSchema(copy);
+    } catch (const ApiError& error) {
+        schemaRefusal = error;
     } catch (const SQLite::Exception&) {
         healthy = false;
     }
@@ -203,6 +260,8 @@ void SyncFileService::unpackDatabase(const std::filesystem::path& zipFile, files
     std::error_code ignored;
     std::filesystem::remove(database.path().string() + "-wal", ignored);
     std::filesystem::remove(database.path().string() + "-shm", ignored);
+    if (schemaRefusal)
+        throw *schemaRefusal;
     if (!healthy)
         throw ApiError(ErrorCode::BadInput, kBadDatabase);
 }
@@ -217,12 +276,16 @@ void SyncFileService::checkIconZip(const std::filesystem::path& zipFile)
 {
     const ZipArchive archive = openZip(zipFile);
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    const std::uint64_t limit = std::max<std::uint64_t>(m_maxUploadBytes * 8, 64ull * 1024 * 1024);
+    if (count > kMaxIconEntries)
+        throw ApiError(ErrorCode::BadInput, kTooManyEntries);
+    // A picture never needs more than an upload's size, and the whole pack a few of those.
+    const std::uint64_t entryLimit = m_maxUploadBytes;
+    const std::uint64_t totalLimit = m_maxUploadBytes * 4;
     std::uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        readEntry(archive.get(), static_cast<zip_uint64_t>(i), limit, [&](const char*, std::size_t length) {
+        readEntry(archive.get(), static_cast<zip_uint64_t>(i), entryLimit, [&](const char*, std::size_t length) {
             total += length;
-            if (total > limit)
+            if (total > totalLimit)
                 throw ApiError(ErrorCode::BadInput, kTooLarge);
         });
     }
@@ -234,7 +297,8 @@ std::string SyncFileService::newStoredPath(std::int64_t managerId, std::string_v
 }
 
 SyncFileService::Published SyncFileService::insertNextVersion(SQLite::Database& db, std::int64_t managerId,
-                                                              std::string_view kind, const std::string& relativePath)
+                                                              std::string_view kind, const std::string& relativePath,
+                                                              int keepCopies)
 {
     SQLite::Statement last(db, "SELECT COALESCE(MAX(version), 0) FROM sync_copies WHERE manager_id = ? AND kind = ?");
     last.bind(1, managerId);
@@ -254,17 +318,20 @@ SyncFileService::Published SyncFileService::insertNextVersion(SQLite::Database& 
     insert.exec();
     const auto id = db.getLastInsertRowid();
 
+    // The previous copy always stays for a device still downloading it; database
+    // copies are kept further back so an owner can go back to one.
+    const std::int64_t kept = kind == "data" ? std::max(keepCopies, 2) : 2;
     Published published;
     SQLite::Statement old(db, "SELECT download_path FROM sync_copies WHERE manager_id = ? AND kind = ? AND version < ?");
     old.bind(1, managerId);
     old.bind(2, std::string(kind));
-    old.bind(3, version - 1);
+    old.bind(3, version - kept + 1);
     while (old.executeStep())
         published.superseded.push_back(old.getColumn(0).getString());
     SQLite::Statement drop(db, "DELETE FROM sync_copies WHERE manager_id = ? AND kind = ? AND version < ?");
     drop.bind(1, managerId);
     drop.bind(2, std::string(kind));
-    drop.bind(3, version - 1);
+    drop.bind(3, version - kept + 1);
     drop.exec();
     published.record = copyRecord(id, managerId, version, relativePath, now);
     return published;
@@ -275,7 +342,8 @@ void SyncFileService::removeStoredFile(const std::string& relativePath)
     removeStoredCopy(m_storage.dataDir() / relativePath);
 }
 
-Json SyncFileService::storeUpload(std::int64_t managerId, std::string_view kind, files::ScratchFile& upload)
+Json SyncFileService::storeUpload(std::int64_t managerId, std::string_view kind, files::ScratchFile& upload,
+                                  std::optional<std::int64_t> baseVersion)
 {
     upload.finish();
     if (kind == "data")
@@ -295,7 +363,16 @@ Json SyncFileService::storeUpload(std::int64_t managerId, std::string_view kind,
             // IMMEDIATE: another process (the archive command) may write meanwhile;
             // a deferred read upgraded to a write would fail instead of waiting.
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
-            auto result = insertNextVersion(db, managerId, kind, relativePath);
+            if (baseVersion) {
+                SQLite::Statement current(db, "SELECT COALESCE(MAX(version), 0) FROM sync_copies "
+                                              "WHERE manager_id = ? AND kind = ?");
+                current.bind(1, managerId);
+                current.bind(2, std::string(kind));
+                current.executeStep();
+                if (current.getColumn(0).getInt64() != *baseVersion)
+                    throw ApiError(ErrorCode::StaleBase, kStale);
+            }
+            auto result = insertNextVersion(db, managerId, kind, relativePath, m_keepCopies);
             transaction.commit();
             return result;
         });
@@ -364,4 +441,45 @@ std::int64_t SyncFileService::addHdImage(const AddHdImageOptions& options)
         insert.exec();
         return db.getLastInsertRowid();
     });
+}
+
+std::vector<SyncFileService::StoredCopy> SyncFileService::dataCopies(std::int64_t managerId)
+{
+    return m_storage.locked([&](SQLite::Database& db) {
+        std::vector<StoredCopy> copies;
+        SQLite::Statement query(db, "SELECT version, download_path, upload_time FROM sync_copies "
+                                    "WHERE manager_id = ? AND kind = 'data' ORDER BY version DESC");
+        query.bind(1, managerId);
+        while (query.executeStep())
+            copies.push_back({query.getColumn(0).getInt64(), query.getColumn(1).getString(),
+                              query.getColumn(2).getInt64(), copies.empty()});
+        return copies;
+    });
+}
+
+Json SyncFileService::restoreDataCopy(std::int64_t managerId, std::int64_t version)
+{
+    std::optional<StoredCopy> chosen;
+    for (const StoredCopy& copy : dataCopies(managerId)) {
+        if (copy.version == version)
+            chosen = copy;
+    }
+    if (!chosen)
+        throw std::runtime_error("manager " + str(managerId) + " has no kept data version " + str(version));
+    // A new file under a new secret directory: the old one may still be downloading.
+    files::ScratchFile copy(m_storage.scratchDir(), ".restore");
+    {
+        std::FILE* in = std::fopen((m_storage.dataDir() / chosen->path).c_str(), "rb");
+        if (!in)
+            throw std::runtime_error("data version " + str(version) + " is missing on disk");
+        std::vector<char> buffer(64 * 1024);
+        std::size_t got = 0;
+        bool ok = true;
+        while (ok && (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+            ok = copy.write(buffer.data(), got);
+        std::fclose(in);
+        if (!ok)
+            throw std::runtime_error("cannot copy data version " + str(version));
+    }
+    return storeUpload(managerId, "data", copy);
 }

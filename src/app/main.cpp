@@ -5,6 +5,7 @@
 #include "ui/stockmere_application.h"
 
 #include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickStyle>
@@ -36,6 +37,8 @@ int main(int argc, char** argv)
         ? selfTestDirectory.path()
         : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(supportDirectory);
+    // The account, its keys and the copy's download path live here: this user only.
+    QFile::setPermissions(supportDirectory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     AppContext context(supportDirectory,
                        selfTest ? AppContext::CredentialStore::KeyFileOnly : AppContext::CredentialStore::Platform);
 

@@ -67,6 +67,8 @@ void AppContext::wireSync()
     QObject::connect(&authModel, &AuthModel::changed, &dataSync, [this] {
         if (authModel.signedIn())
             dataSync.adoptAccount(authModel.managerId());
+        else
+            dataSync.signOut();
     });
     QObject::connect(&dataSync, &DataSyncService::uploaded, &toast,
                      [this] { toast.show(QStringLiteral("团队数据上传成功")); });

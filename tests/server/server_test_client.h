@@ -6,7 +6,9 @@
 
 #include "support/test_server.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -95,6 +97,32 @@ public:
         return finish(reply);
     }
 
+    // A database upload with extra text fields before the file part.
+    Reply uploadWithFields(const QString& managerId, const QByteArray& zip, const Identity& who, const Params& extra)
+    {
+        auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        auto addField = [&](const QString& name, const QString& value) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
+            part.setBody(value.toUtf8());
+            multipart->append(part);
+        };
+        addField(QStringLiteral("type"), QStringLiteral("data"));
+        addField(QStringLiteral("manager_id"), managerId);
+        for (const auto& [name, value] : extra)
+            addField(name, value);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                       QStringLiteral("form-data; name=\"upFile[]\"; filename=\"FMDB.zip\""));
+        file.setBody(zip);
+        multipart->append(file);
+        QNetworkRequest request(QUrl(m_server.apiBaseUrl() + QStringLiteral("/UploadFilesHztData")));
+        addHeaders(request, who);
+        QNetworkReply* reply = m_network.post(request, multipart);
+        multipart->setParent(reply);
+        return finish(reply);
+    }
+
     // A plain GET below the server root, e.g. a download_path.
     Reply fetch(const QString& path)
     {
@@ -119,6 +147,97 @@ public:
         answer += socket.readAll();
         const auto statusLine = answer.left(answer.indexOf("\r\n")).split(' ');
         return {statusLine.size() >= 2 ? statusLine.at(1).toInt() : -1, answer};
+    }
+
+    // What came back for a request whose body may never be sent in full.
+    struct Exchange {
+        int status = -1;
+        QByteArray answer;
+        bool closed = false;    // the server ended the connection
+        qint64 elapsedMs = 0;
+        qint64 sentBytes = 0;   // how much of `body` the server took before it ended
+    };
+
+    // Sends the head, then the body in pieces of `piece` bytes every `pauseMs`,
+    // stopping as soon as the server answers or closes; waits at most `limitMs`.
+    // From `source` (a loopback address) when given.
+    Exchange exchange(const QByteArray& head, const QByteArray& body = {}, int piece = 64 * 1024, int pauseMs = 0,
+                      int limitMs = 10000, const QString& source = {})
+    {
+        Exchange result;
+        QTcpSocket socket;
+        if (!source.isEmpty() && !socket.bind(QHostAddress(source)))
+            return result;
+        QElapsedTimer timer;
+        timer.start();
+        socket.connectToHost(QStringLiteral("127.0.0.1"), m_server.port());
+        if (!socket.waitForConnected(kWaitMs))
+            return result;
+        // The first piece goes with the head; then the server has a moment to answer
+        // from the head alone before any more is sent. A peer still writing when the
+        // server closes would lose the answer to the reset that follows.
+        socket.write(head + body.left(piece));
+        qint64 offset = std::min<qint64>(piece, body.size());
+        bool first = true;
+        while (timer.elapsed() < limitMs && socket.state() == QAbstractSocket::ConnectedState) {
+            const bool sending = offset < body.size() && result.answer.isEmpty();
+            socket.waitForReadyRead(sending ? (first && pauseMs == 0 ? 2000 : std::max(pauseMs, 1)) : 100);
+            first = false;
+            result.answer += socket.readAll();
+            if (offset < body.size() && result.answer.isEmpty() && socket.state() == QAbstractSocket::ConnectedState) {
+                const QByteArray chunk = body.mid(offset, piece);
+                socket.write(chunk);
+                offset += chunk.size();
+                socket.waitForBytesWritten(100);
+            }
+        }
+        result.answer += socket.readAll();
+        result.closed = socket.state() != QAbstractSocket::ConnectedState;
+        result.elapsedMs = timer.elapsed();
+        result.sentBytes = offset;
+        const auto statusLine = result.answer.left(result.answer.indexOf("\r\n")).split(' ');
+        result.status = statusLine.size() >= 2 ? statusLine.at(1).toInt() : -1;
+        return result;
+    }
+
+    // The same GET as get(), from another loopback address (e.g. "127.0.0.2").
+    Reply getFrom(const QString& source, const QString& action, const Params& params = {}, const Identity& who = {})
+    {
+        QByteArray query;
+        for (const auto& [name, value] : params)
+            query += (query.isEmpty() ? "" : "&") + QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value);
+        const QByteArray head = "GET /php/" + action.toUtf8() + (query.isEmpty() ? "" : "?" + query)
+            + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Device-Id: " + who.deviceId.toUtf8() + "\r\nAuthorization: "
+            + who.token.toUtf8() + "\r\nConnection: close\r\n\r\n";
+        const Exchange answer = exchange(head, {}, 0, 0, kWaitMs, source);
+        Reply reply;
+        reply.status = answer.status;
+        reply.json = envelopeOf(answer.answer);
+        return reply;
+    }
+
+    // The envelope of a raw answer, plain or chunked.
+    static QJsonObject envelopeOf(const QByteArray& answer)
+    {
+        const auto headerEnd = answer.indexOf("\r\n\r\n");
+        QByteArray body = answer.mid(headerEnd + 4);
+        if (answer.left(headerEnd).toLower().contains("transfer-encoding: chunked")) {
+            QByteArray joined;
+            qsizetype at = 0;
+            while (at < body.size()) {
+                const auto lineEnd = body.indexOf("\r\n", at);
+                if (lineEnd < 0)
+                    break;
+                bool ok = false;
+                const int size = body.mid(at, lineEnd - at).toInt(&ok, 16);
+                if (!ok || size == 0)
+                    break;
+                joined += body.mid(lineEnd + 2, size);
+                at = lineEnd + 2 + size + 2;
+            }
+            body = joined;
+        }
+        return QJsonDocument::fromJson(body).object();
     }
 
     QNetworkAccessManager& network() { return m_network; }
@@ -151,6 +270,8 @@ private:
         const auto headerEnd = answer.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return false;
+        if (answer.left(headerEnd).toLower().contains("transfer-encoding: chunked"))
+            return answer.endsWith("\r\n0\r\n\r\n");
         const auto lengthAt = answer.toLower().indexOf("content-length:");
         if (lengthAt < 0 || lengthAt > headerEnd)
             return true;

@@ -2,6 +2,7 @@
 // limits, the device account list and both password resets.
 
 #include "server/server_test_client.h"
+#include "support/test_support.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,6 +24,13 @@ Params loginParams(const QString& userName, const QString& password)
     return {{QStringLiteral("action"), QStringLiteral("login")},
             {QStringLiteral("userName"), userName},
             {QStringLiteral("password"), password}};
+}
+
+// Makes the latest code look older, as if the minute between two codes had passed.
+void ageMailCodes(TestServer& server)
+{
+    TestSupport::sqlite3(server.dataDir() + QStringLiteral("/server.db"),
+                         QStringLiteral("UPDATE mail_codes SET sent_time = sent_time - 120;\n"));
 }
 
 } // namespace
@@ -173,19 +181,20 @@ private slots:
         QCOMPARE(userInfo(secondToken).code(), 0);
     }
 
-    void userInfoNeedsTheSameCurrentTokenTwice_data()
+    void userInfoTokenMustAgreeWithTheHeader_data()
     {
         QTest::addColumn<QString>("query");   // "<own>" for the account's token
         QTest::addColumn<QString>("header");
         QTest::addColumn<int>("code");
-        QTest::newRow("no header") << "<own>" << "" << -2;
+        // A client that sends only the parameter is who it says.
+        QTest::newRow("parameter alone") << "<own>" << "" << 0;
         QTest::newRow("another account's header") << "<own>" << "<other>" << -2;
         QTest::newRow("unknown token") << QString(64, QLatin1Char('a')) << QString(64, QLatin1Char('a')) << -2;
         QTest::newRow("not a token") << "xyz" << "xyz" << -2;
         QTest::newRow("both own") << "<own>" << "<own>" << 0;
     }
 
-    void userInfoNeedsTheSameCurrentTokenTwice()
+    void userInfoTokenMustAgreeWithTheHeader()
     {
         QFETCH(QString, query);
         QFETCH(QString, header);
@@ -244,6 +253,74 @@ private slots:
         QCOMPARE(locked.message(), kTooMany);
         // Someone else from the same address is not affected.
         QCOMPARE(login(bystander.userName, bystander.password).code(), 0);
+    }
+
+    void strangerCannotLockTheOwnerOut()
+    {
+        const Account owner = registerAccount(client(), QStringLiteral("ownersacct"));
+        const QString stranger = QStringLiteral("127.0.0.2");
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(client().getFrom(stranger, QStringLiteral("UserLogin"), loginParams(owner.userName, QStringLiteral("g%1").arg(i))).code(), 2);
+        // The stranger's address is locked for this account, even with the right password...
+        const Reply locked = client().getFrom(stranger, QStringLiteral("UserLogin"), loginParams(owner.userName, owner.password));
+        QCOMPARE(locked.code(), 4);
+        QCOMPARE(locked.message(), kTooMany);
+        // ...the owner's own address is not.
+        QCOMPARE(login(owner.userName, owner.password).code(), 0);
+    }
+
+    void slowHashingIsRateLimited()
+    {
+        m_server = std::make_unique<TestServer>();
+        m_client.reset();
+        QVERIFY(m_server->start({QStringLiteral("--hash-actions-per-minute"), QStringLiteral("5")}));
+        m_client = std::make_unique<ServerTestClient>(*m_server);
+        const Account target = registerAccount(client(), QStringLiteral("hashtarget"));  // two hashes
+        QVERIFY(!target.token.isEmpty());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(login(target.userName, QStringLiteral("wrong%1").arg(i)).code(), 2);
+        // This address has used its hashes for the minute; nothing is checked now.
+        const Reply busy = login(target.userName, target.password);
+        QCOMPARE(busy.code(), 4);
+        QCOMPARE(busy.message(), QStringLiteral("操作过于频繁，请稍后再试"));
+        QCOMPARE(resetBySecurity(target.userName, target.security, QStringLiteral("new-pass-9")).code(), 4);
+        // Another address may still sign in to another account, but not hash for this one.
+        const QString other = QStringLiteral("127.0.0.3");
+        const Reply registered = client().getFrom(other, QStringLiteral("UserLogin"),
+                                                  {{QStringLiteral("action"), QStringLiteral("register")},
+                                                   {QStringLiteral("userName"), QStringLiteral("elsewhere1")},
+                                                   {QStringLiteral("password"), QStringLiteral("pass-elsewhere")},
+                                                   {QStringLiteral("email"), QStringLiteral("e@example.com")},
+                                                   {QStringLiteral("security"), QStringLiteral("答案")}});
+        QCOMPARE(registered.code(), 0);
+        QCOMPARE(client().getFrom(other, QStringLiteral("UserLogin"), loginParams(QStringLiteral("elsewhere1"), QStringLiteral("pass-elsewhere"))).code(), 0);
+        // The account itself has five hashes a minute, wherever they come from.
+        for (int i = 0; i < 2; ++i)
+            QCOMPARE(client().getFrom(QStringLiteral("127.0.0.4"), QStringLiteral("UserLogin"),
+                                      loginParams(target.userName, QStringLiteral("other%1").arg(i))).code(), 2);
+        QCOMPARE(client().getFrom(QStringLiteral("127.0.0.5"), QStringLiteral("UserLogin"),
+                                  loginParams(target.userName, target.password)).code(), 4);
+    }
+
+    void registrationsPerAddressAreCapped()
+    {
+        m_server = std::make_unique<TestServer>();
+        m_client.reset();
+        QVERIFY(m_server->start({QStringLiteral("--registrations-per-day"), QStringLiteral("2")}));
+        m_client = std::make_unique<ServerTestClient>(*m_server);
+        QVERIFY(!registerAccount(client(), QStringLiteral("firstshop")).token.isEmpty());
+        QVERIFY(!registerAccount(client(), QStringLiteral("secondshop")).token.isEmpty());
+        const Params third {{QStringLiteral("action"), QStringLiteral("register")},
+                            {QStringLiteral("userName"), QStringLiteral("thirdshop")},
+                            {QStringLiteral("password"), QStringLiteral("pass-thirdshop")},
+                            {QStringLiteral("email"), QStringLiteral("t@example.com")},
+                            {QStringLiteral("security"), QStringLiteral("答案")}};
+        const Reply refused = client().get(QStringLiteral("UserLogin"), third);
+        QCOMPARE(refused.code(), 4);
+        QCOMPARE(refused.message(), QStringLiteral("今日注册次数已达上限，请明天再试"));
+        QCOMPARE(login(QStringLiteral("thirdshop"), QStringLiteral("pass-thirdshop")).code(), 2);
+        // Another address has its own allowance.
+        QCOMPARE(client().getFrom(QStringLiteral("127.0.0.2"), QStringLiteral("UserLogin"), third).code(), 0);
     }
 
     void successResetsTheAccountCounter()
@@ -425,6 +502,48 @@ private slots:
         }
         QCOMPARE(resetByEmail(account, code, QStringLiteral("new-pass-1")).message(), kCodeRejected);
         QCOMPARE(login(account.userName, account.password).code(), 0);
+    }
+
+    void wrongCodesCountAcrossNewCodes()
+    {
+        const Account account = registerAccount(client(), QStringLiteral("guesser2"));
+        QCOMPARE(sendCode(account.userName, account.email).code(), 0);
+        int wrong = 0;
+        auto guess = [&](int times) {
+            for (int candidate = 100000 + wrong; times > 0; ++candidate) {
+                const QString value = QString::number(candidate);
+                if (value == m_server->lastMailCode(account.userName))
+                    continue;
+                QCOMPARE(resetByEmail(account, value, QStringLiteral("new-pass-1")).message(), kCodeRejected);
+                ++wrong;
+                --times;
+            }
+        };
+        guess(3);
+        // A fresh code does not bring fresh guesses.
+        ageMailCodes(*m_server);
+        QCOMPARE(sendCode(account.userName, account.email).code(), 0);
+        guess(2);
+        QCOMPARE(resetByEmail(account, m_server->lastMailCode(account.userName), QStringLiteral("new-pass-1")).message(),
+                 kCodeRejected);
+        QCOMPARE(login(account.userName, account.password).code(), 0);
+    }
+
+    void mailCodesPerDayAreCapped()
+    {
+        m_server = std::make_unique<TestServer>();
+        m_client.reset();
+        QVERIFY(m_server->start({QStringLiteral("--mail-codes-per-day"), QStringLiteral("2")}));
+        m_client = std::make_unique<ServerTestClient>(*m_server);
+        const Account account = registerAccount(client(), QStringLiteral("mailflood"));
+        QCOMPARE(sendCode(account.userName, account.email).code(), 0);
+        ageMailCodes(*m_server);
+        QCOMPARE(sendCode(account.userName, account.email).code(), 0);
+        ageMailCodes(*m_server);
+        const Reply refused = sendCode(account.userName, account.email);
+        QCOMPARE(refused.code(), 4);
+        QCOMPARE(refused.message(), QStringLiteral("今日验证码发送次数已达上限，请明天再试"));
+        QCOMPARE(m_server->mailOutbox().count(QLatin1Char('\n')), 2);
     }
 
     void securityAnswerResetsThePassword()

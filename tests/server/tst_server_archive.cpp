@@ -297,6 +297,15 @@ private:
                                                           .arg(table, quotedNames.join(QLatin1Char(',')))));
     }
 
+    // Name, position, column name, declared type and key part of every record table's columns.
+    static QString tableColumns(const QString& database)
+    {
+        return TestSupport::sqlite3(database, QStringLiteral(
+            "SELECT m.name, p.cid, p.name, p.type, p.pk FROM sqlite_master m, pragma_table_info(m.name) p "
+            "WHERE m.type = 'table' AND (m.name LIKE 'statisticsStorage%' OR m.name LIKE 'exwarehouse%') "
+            "ORDER BY m.name, p.cid;\n"));
+    }
+
     static QString tableStatements(const QString& database)
     {
         return TestSupport::sqlite3(database, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
@@ -367,12 +376,14 @@ private slots:
         // The copy goes back to the client in the journal mode the client chose.
         QCOMPARE(TestSupport::sqlite3(mainCopy, QStringLiteral("PRAGMA journal_mode;\n")).trimmed(), journalMode);
 
-        // The archive holds the record tables with the copy's own statements, and nothing else.
+        // The archive holds the record tables with the copy's columns, and nothing else;
+        // the copy keeps its own statements.
         const QString statements = tableStatements(m_original);
         QCOMPARE(TestSupport::sqlite3(m_original, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                                                                  "(name LIKE 'statisticsStorage%' OR name LIKE 'exwarehouse%');\n")),
                  QStringLiteral("20\n"));
-        QCOMPARE(tableStatements(archiveCopy), statements);
+        QCOMPARE(tableColumns(archiveCopy), tableColumns(m_original));
+        QVERIFY(!tableColumns(archiveCopy).isEmpty());
         QCOMPARE(tableStatements(mainCopy), statements);
         QCOMPARE(TestSupport::sqlite3(archiveCopy, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
                                                                    "name NOT LIKE 'statisticsStorage%' AND name NOT LIKE 'exwarehouse%' "
@@ -423,8 +434,8 @@ private slots:
                  QStringLiteral("fmdb_archive_2.zip"));
         const QJsonObject third = currentCopy();
         QCOMPARE(third.value("version_token").toString(), QStringLiteral("3"));
-        // Version 1 is now two behind and gone, as after an upload.
-        QCOMPARE(client().fetch(first.value("download_path").toString()).status, 404);
+        // Version 1 is kept, as the last ten copies are.
+        QCOMPARE(client().fetch(first.value("download_path").toString()).status, 200);
 
         const QString thirdCopy = downloadDatabase(third.value("download_path").toString(), QStringLiteral("FMDB.db"));
         const QString archiveCopy2 = downloadDatabase(both.at(1).toObject().value("download_path").toString(),
@@ -441,6 +452,34 @@ private slots:
         QCOMPARE(dump(downloadDatabase(archive1.value("download_path").toString(), QStringLiteral("fmdb_archive_1.db")),
                       QStringLiteral("exwarehouse_1")),
                  dump(archiveCopy, QStringLiteral("exwarehouse_1")));
+    }
+
+    // A table statement with more behind it (here: attaching a file of the server's
+    // directory) is stored as the device sent it, and never run by the archive.
+    void storedSqlIsNeverRun()
+    {
+        QVERIFY(startServer());
+        m_original = buildShopDatabase();
+        QVERIFY(!m_original.isEmpty());
+        const QString planted = m_server->dataDir() + QStringLiteral("/planted.db");
+        {
+            SQLite::Database db(m_original.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("PRAGMA writable_schema = ON");
+            SQLite::Statement update(db, "UPDATE sqlite_master SET sql = sql || ?1 WHERE name = 'statisticsStorage_1'");
+            update.bind(1, QStringLiteral("; ATTACH DATABASE '%1' AS p; CREATE TABLE p.owned(x)").arg(planted).toStdString());
+            QCOMPARE(update.exec(), 1);
+        }
+        QCOMPARE(TestSupport::sqlite3(m_original, QStringLiteral("PRAGMA quick_check;\n")), QStringLiteral("ok\n"));
+        const QByteArray zip = makeZip({{QStringLiteral("FMDB.db"), TestSupport::readAll(m_original)}});
+        QCOMPARE(client().upload(QStringLiteral("data"), m_shop.managerId, zip, m_shop.identity()).code(), 0);
+
+        const RunResult run = archive(QStringLiteral("2025-03-01"));
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(planted));
+        const QString archiveCopy = downloadDatabase(archiveList().at(0).toObject().value("download_path").toString(),
+                                                     QStringLiteral("fmdb_archive_1.db"));
+        QCOMPARE(tableColumns(archiveCopy), tableColumns(m_original));
+        QCOMPARE(goodsNames(archiveCopy, QStringLiteral("statisticsStorage_1")).isEmpty(), false);
     }
 
     void nothingOlderChangesNothing()

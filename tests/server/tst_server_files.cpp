@@ -10,6 +10,7 @@
 #include <zip.h>
 
 #include <QDir>
+#include <QProcess>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -22,8 +23,8 @@
 
 namespace {
 
-// A real SQLite database file of several pages.
-QByteArray makeDatabase(int rows = 200)
+// A real SQLite database file of several pages, with `extra` statements run after the table.
+QByteArray makeDatabase(int rows = 200, const char* extra = nullptr)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("FMDB.db"));
@@ -31,6 +32,8 @@ QByteArray makeDatabase(int rows = 200)
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE goods (id INTEGER PRIMARY KEY, name TEXT, note TEXT)");
         db.exec("CREATE INDEX goods_name ON goods(name)");
+        if (extra)
+            db.exec(extra);
         for (int i = 0; i < rows; ++i)
             db.exec("INSERT INTO goods (name, note) VALUES ('item" + std::to_string(i) + "', '" + std::string(100, 'n') + "')");
     }
@@ -88,7 +91,7 @@ private slots:
 
     void databaseUploadsBecomeVersions()
     {
-        QVERIFY(startServer());
+        QVERIFY(startServer({QStringLiteral("--keep-copies"), QStringLiteral("2")}));
         QCOMPARE(current(QStringLiteral("data"), m_shop.identity()).data().toArray().size(), 0);
 
         QList<QJsonObject> records;
@@ -122,6 +125,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_server->dataDir() + QLatin1Char('/') + records[0].value("download_path").toString()));
         // Icons are versioned on their own.
         QCOMPARE(current(QStringLiteral("icon"), m_shop.identity()).data().toArray().size(), 0);
+    }
+
+    void keptCopiesCanBeListedAndRestored()
+    {
+        QVERIFY(startServer({QStringLiteral("--keep-copies"), QStringLiteral("3")}));
+        QList<QJsonObject> records;
+        QList<QByteArray> zips;
+        for (int version = 1; version <= 5; ++version) {
+            zips << makeZip({{QStringLiteral("FMDB.db"), makeDatabase(version * 5)}});
+            const Reply uploaded = client().upload(QStringLiteral("data"), m_shop.managerId, zips.last(), m_shop.identity());
+            QCOMPARE(uploaded.code(), 0);
+            records << uploaded.data().toObject();
+        }
+        // The last three stay; older ones are deleted from disk.
+        QCOMPARE(client().fetch(records[1].value("download_path").toString()).status, 404);
+        QCOMPARE(client().fetch(records[2].value("download_path").toString()).body, zips[2]);
+
+        const auto run = [&](const QStringList& args) {
+            QProcess process;
+            process.start(TestServer::executable(), args + QStringList {QStringLiteral("--data"), m_server->dataDir(),
+                                                                        QStringLiteral("--manager"), m_shop.managerId});
+            process.waitForFinished(60000);
+            return std::make_pair(process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()));
+        };
+        const auto [listed, listing] = run({QStringLiteral("versions")});
+        QCOMPARE(listed, 0);
+        const QStringList lines = listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("5 ")) && lines[0].endsWith(QStringLiteral(" current")), qPrintable(listing));
+        QVERIFY(lines[1].startsWith(QStringLiteral("4 ")) && !lines[1].endsWith(QStringLiteral(" current")));
+        QVERIFY(lines[2].startsWith(QStringLiteral("3 ")));
+
+        const auto [restored, said] = run({QStringLiteral("restore"), QStringLiteral("--version"), QStringLiteral("3"),
+                                          QStringLiteral("--keep-copies"), QStringLiteral("3")});
+        QCOMPARE(restored, 0);
+        QCOMPARE(said, QStringLiteral("restored manager=%1 version=3 as version=6\n").arg(m_shop.managerId));
+        const QJsonObject now = current(QStringLiteral("data"), m_shop.identity()).first();
+        QCOMPARE(now.value("version_token").toString(), QStringLiteral("6"));
+        QVERIFY(now.value("download_path").toString() != records[2].value("download_path").toString());
+        QCOMPARE(client().fetch(now.value("download_path").toString()).body, zips[2]);
+        // A version no longer kept cannot come back.
+        QCOMPARE(run({QStringLiteral("restore"), QStringLiteral("--version"), QStringLiteral("1")}).first, 1);
     }
 
     void clerksUploadForTheirShop()
@@ -167,9 +212,12 @@ private slots:
         const QString noDatabase = QStringLiteral("压缩包中没有数据库文件");
         const QString damaged = QStringLiteral("上传的数据库文件已损坏");
         QTest::newRow("FMDB.db") << makeZip({{"FMDB.db", database}}) << QString();
+        // Exactly one root FMDB.db: anything else would be stored and served unchecked.
         QTest::newRow("FMDB.db beside other files") << makeZip({{"notes.txt", "x"}, {"FMDB.db", database}, {"old.db", "x"}})
-                                                    << QString();
-        QTest::newRow("one other .db") << makeZip({{"shop.db", database}}) << QString();
+                                                    << noDatabase;
+        QTest::newRow("FMDB.db in a folder") << makeZip({{"data/FMDB.db", database}}) << noDatabase;
+        QTest::newRow("two FMDB.db") << makeZip({{"FMDB.db", database}, {"x/FMDB.db", database}}) << noDatabase;
+        QTest::newRow("one other .db") << makeZip({{"shop.db", database}}) << noDatabase;
         QTest::newRow("two other .db") << makeZip({{"a.db", database}, {"b.db", database}}) << noDatabase;
         QTest::newRow("no database") << makeZip({{"readme.txt", "hello"}}) << noDatabase;
         // libzip writes no file for an archive without entries: the end record alone.
@@ -182,6 +230,23 @@ private slots:
         truncated.chop(30);
         QTest::newRow("truncated zip") << truncated << QStringLiteral("上传的文件不是有效的压缩包");
         QTest::newRow("empty upload") << QByteArray() << QStringLiteral("上传文件为空");
+        // Anything in the schema that runs code when the copy is opened or changed.
+        const QString badSchema = QStringLiteral("数据库中含有不允许的结构");
+        QTest::newRow("trigger") << makeZip({{"FMDB.db", makeDatabase(10, "CREATE TRIGGER t AFTER DELETE ON goods BEGIN "
+                                                                          "INSERT INTO goods(name) VALUES ('x'); END")}})
+                                 << badSchema;
+        QTest::newRow("view") << makeZip({{"FMDB.db", makeDatabase(10, "CREATE VIEW v AS SELECT * FROM goods")}}) << badSchema;
+        QTest::newRow("virtual table") << makeZip({{"FMDB.db", makeDatabase(10, "CREATE VIRTUAL TABLE f USING fts4(x)")}})
+                                       << badSchema;
+        QTest::newRow("expression index") << makeZip({{"FMDB.db", makeDatabase(10, "CREATE INDEX e ON goods(lower(name))")}})
+                                          << badSchema;
+        QTest::newRow("partial index") << makeZip({{"FMDB.db", makeDatabase(10, "CREATE INDEX p ON goods(name) WHERE id > 1")}})
+                                       << badSchema;
+        QTest::newRow("generated column")
+            << makeZip({{"FMDB.db", makeDatabase(10, "CREATE TABLE g (a TEXT, b TEXT AS (upper(a)))")}}) << badSchema;
+        QTest::newRow("plain extra table and index")
+            << makeZip({{"FMDB.db", makeDatabase(10, "CREATE TABLE extra (a TEXT); CREATE UNIQUE INDEX u ON extra(a)")}})
+            << QString();
     }
 
     void databaseArchiveContents()
@@ -202,6 +267,29 @@ private slots:
         // Nothing of a refused upload stays behind.
         QCOMPARE(QDir(m_server->dataDir() + QStringLiteral("/tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                  QStringList());
+    }
+
+    void staleBaseVersionIsRefused()
+    {
+        QVERIFY(startServer());
+        const QByteArray zip = makeZip({{QStringLiteral("FMDB.db"), makeDatabase()}});
+        const auto upload = [&](const QString& base) {
+            return client().uploadWithFields(m_shop.managerId, zip, m_shop.identity(),
+                                             {{QStringLiteral("base_version"), base}});
+        };
+        QCOMPARE(upload(QStringLiteral("1")).code(), 6);  // nothing uploaded yet: the current version is 0
+        QCOMPARE(upload(QStringLiteral("0")).code(), 0);
+        QCOMPARE(upload(QStringLiteral("1")).code(), 0);
+        const Reply stale = upload(QStringLiteral("1"));
+        QCOMPARE(stale.code(), 6);
+        QCOMPARE(stale.message(), QStringLiteral("团队数据已被其它设备更新，请先同步"));
+        QCOMPARE(upload(QStringLiteral("x")).code(), 1);
+        QCOMPARE(current(QStringLiteral("data"), m_shop.identity()).first().value("version_token").toString(),
+                 QStringLiteral("2"));
+        // Without the field, an upload replaces whatever is current, as other editions expect.
+        QCOMPARE(client().upload(QStringLiteral("data"), m_shop.managerId, zip, m_shop.identity()).code(), 0);
+        QCOMPARE(current(QStringLiteral("data"), m_shop.identity()).first().value("version_token").toString(),
+                 QStringLiteral("3"));
     }
 
     void uploadRefusals_data()
@@ -263,6 +351,133 @@ private slots:
         const QByteArray small = makeZip({{"FMDB.db", makeDatabase(2)}});
         QVERIFY(small.size() < 2048);
         QCOMPARE(client().upload(QStringLiteral("data"), m_shop.managerId, small, m_shop.identity()).code(), 0);
+    }
+
+    void iconPacksAreBounded_data()
+    {
+        QTest::addColumn<QByteArray>("upload");
+        QTest::addColumn<QString>("message");   // "" when accepted
+        QTest::addColumn<QString>("maxUpload");
+        // With --max-upload-bytes 8192 an entry may unpack to that, the pack to four times it.
+        const QString small = QStringLiteral("8192");
+        QTest::newRow("small pictures") << makeZip({{"a.png", QByteArray(8000, 'a')}, {"b.png", QByteArray(8000, 'b')}})
+                                        << QString() << small;
+        QTest::newRow("one entry past the limit") << makeZip({{"bomb.png", QByteArray(8193, '\0')}})
+                                                  << QStringLiteral("上传文件过大") << small;
+        Entries many;
+        for (int i = 0; i < 5; ++i)
+            many.append({QStringLiteral("%1.png").arg(i), QByteArray(8000, 'z')});
+        QTest::newRow("all entries past the total") << makeZip(many) << QStringLiteral("上传文件过大") << small;
+        Entries crowd;
+        for (int i = 0; i <= 10000; ++i)
+            crowd.append({QStringLiteral("i%1").arg(i), QByteArray()});
+        QTest::newRow("too many entries") << makeZip(crowd) << QStringLiteral("压缩包中的文件过多")
+                                          << QStringLiteral("4000000");
+    }
+
+    void iconPacksAreBounded()
+    {
+        QFETCH(QByteArray, upload);
+        QFETCH(QString, message);
+        QFETCH(QString, maxUpload);
+        QVERIFY(!upload.isEmpty());
+        QVERIFY(startServer({QStringLiteral("--max-upload-bytes"), maxUpload}));
+        const Reply reply = client().upload(QStringLiteral("icon"), m_shop.managerId, upload, m_shop.identity());
+        QCOMPARE(reply.message(), message.isEmpty() ? QStringLiteral("上传成功") : message);
+        QCOMPARE(current(QStringLiteral("icon"), m_shop.identity()).data().toArray().size(), message.isEmpty() ? 1 : 0);
+    }
+
+    void hostileBodiesAreRefusedUnread_data()
+    {
+        // Head lines after the request line; <token> is the shop's token. The body is offered
+        // in full but the server must answer from the head and end the connection.
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<int>("status");   // HTTP status
+        QTest::addColumn<int>("code");     // envelope code; 0: not an envelope
+        QTest::addColumn<QString>("message");
+        const QByteArray upload = "POST /php/UploadFilesHztData HTTP/1.1\r\nHost: x\r\n"
+                                  "Content-Type: multipart/form-data; boundary=b0undary\r\n";
+        const QByteArray action = "POST /php/CheckDeviceAccount HTTP/1.1\r\nHost: x\r\n";
+        QTest::newRow("upload without a token") << upload + "Content-Length: 50000000\r\n\r\n" << 200 << -2
+                                                << QStringLiteral("access token expire!");
+        QTest::newRow("upload with a stranger's token") << upload + "Authorization: " + QByteArray(64, 'f')
+                + "\r\nContent-Length: 50000000\r\n\r\n"
+                                                        << 200 << -2 << QStringLiteral("access token expire!");
+        QTest::newRow("upload past the limit") << upload + "Authorization: <token>\r\nContent-Length: 50000000\r\n\r\n"
+                                               << 200 << 1 << QStringLiteral("上传文件过大");
+        QTest::newRow("chunked upload") << upload + "Authorization: <token>\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                        << 200 << 1 << QStringLiteral("请求格式错误");
+        QTest::newRow("compressed upload") << upload + "Authorization: <token>\r\nContent-Encoding: gzip\r\n"
+                                                       "Content-Length: 30000\r\n\r\n"
+                                           << 200 << 1 << QStringLiteral("不支持压缩的请求内容");
+        QTest::newRow("compressed action") << action + "Content-Encoding: br\r\nContent-Length: 3000\r\n\r\n" << 200 << 1
+                                           << QStringLiteral("不支持压缩的请求内容");
+        QTest::newRow("large body on an action") << action + "Content-Length: 50000000\r\n\r\n" << 200 << 1
+                                                 << QStringLiteral("请求内容过大");
+        QTest::newRow("chunked body on an action") << action + "Transfer-Encoding: chunked\r\n\r\n" << 200 << 1
+                                                   << QStringLiteral("请求格式错误");
+        QTest::newRow("body on a GET") << QByteArray("GET /php/CheckDeviceAccount HTTP/1.1\r\nHost: x\r\nContent-Length: 20000\r\n\r\n")
+                                       << 200 << 1 << QStringLiteral("请求内容过大");
+        QTest::newRow("chunked body elsewhere") << QByteArray("POST /html/privacy_new.html HTTP/1.1\r\nHost: x\r\n"
+                                                              "Transfer-Encoding: chunked\r\n\r\n")
+                                                << 411 << 0 << QString();
+    }
+
+    void hostileBodiesAreRefusedUnread()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QVERIFY(startServer({QStringLiteral("--max-upload-bytes"), QStringLiteral("65536")}));
+        head.replace("<token>", m_shop.token.toUtf8());
+        // Far more than any socket buffer between the two ends holds.
+        const QByteArray body(32 * 1024 * 1024, 'x');
+        const auto answer = client().exchange(head, body, 256 * 1024);
+        QCOMPARE(answer.status, status);
+        QVERIFY2(answer.closed, "the server kept the connection open for the body");
+        QVERIFY2(answer.sentBytes < body.size(), "the server took the whole body");
+        if (code != 0) {
+            const QJsonObject envelope = ServerTestClient::envelopeOf(answer.answer);
+            QCOMPARE(envelope.value("error_code").toInt(-999), code);
+            QCOMPARE(envelope.value("error_msg").toString(), message);
+        }
+        // The server is still there for everyone else.
+        QCOMPARE(current(QStringLiteral("data"), m_shop.identity()).code(), 0);
+    }
+
+    void slowUploadsAreCutOff_data()
+    {
+        QTest::addColumn<bool>("inHeaders");  // trickling inside a part's header lines, else in its data
+        QTest::newRow("file data") << false;
+        QTest::newRow("part header lines") << true;
+    }
+
+    void slowUploadsAreCutOff()
+    {
+        QFETCH(bool, inHeaders);
+        QVERIFY(startServer({QStringLiteral("--body-timeout"), QStringLiteral("1")}));
+        QByteArray body = "--b0undary\r\nContent-Disposition: form-data; name=\"type\"\r\n\r\ndata\r\n"
+                          "--b0undary\r\nContent-Disposition: form-data; name=\"manager_id\"\r\n\r\n"
+            + m_shop.managerId.toUtf8()
+            + "\r\n--b0undary\r\nContent-Disposition: form-data; name=\"upFile[]\"; filename=\"FMDB.zip\"\r\n";
+        if (inHeaders) {
+            for (int i = 0; i < 4000; ++i)
+                body += "X-Pad-" + QByteArray::number(i) + ": " + QByteArray(40, 'p') + "\r\n";
+        }
+        body += "\r\n" + QByteArray(200 * 1024, 'z') + "\r\n--b0undary--\r\n";
+        const QByteArray head = "POST /php/UploadFilesHztData HTTP/1.1\r\nHost: x\r\n"
+                                "Content-Type: multipart/form-data; boundary=b0undary\r\nAuthorization: "
+            + m_shop.token.toUtf8() + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        // A kilobyte every 100 ms would take twenty seconds.
+        const auto answer = client().exchange(head, body, 1024, 100, 15000);
+        QVERIFY2(answer.elapsedMs < 6000, qPrintable(QString::number(answer.elapsedMs)));
+        QVERIFY(answer.closed);
+        QVERIFY(answer.sentBytes < body.size());
+        // Where data moves the server answers; stuck in header lines, the connection just ends.
+        if (!inHeaders)
+            QCOMPARE(ServerTestClient::envelopeOf(answer.answer).value("error_msg").toString(), QStringLiteral("上传超时"));
+        QCOMPARE(current(QStringLiteral("data"), m_shop.identity()).data().toArray().size(), 0);
     }
 
     void downloadPathTricksAreRefused_data()
@@ -359,7 +574,7 @@ private slots:
             QCOMPARE(answerStatus, status);
         if (answerStatus == 200) {
             const auto body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
-            const QJsonObject envelope = QJsonDocument::fromJson(body).object();
+            const QJsonObject envelope = ServerTestClient::envelopeOf(answer);
             QVERIFY2(envelope.contains(QStringLiteral("error_code")), body.constData());
             QVERIFY2(envelope.value("error_code").toInt(0) != 0, body.constData());
         }
@@ -419,7 +634,8 @@ private slots:
         QVERIFY(TestSupport::writeAll(m_server->dataDir() + QStringLiteral("/update_api_win.json"), published));
         QCOMPARE(client().fetch(QStringLiteral("php/update_api_win.json?t=124")).body, published);
 
-        for (const QString& page : {QStringLiteral("html/privacy_new.html"), QStringLiteral("html/privacy_person.html")}) {
+        for (const QString& page : {QStringLiteral("html/privacy_new.html"), QStringLiteral("html/privacy_person.html"),
+                                    QStringLiteral("html/app_download.html")}) {
             const Reply reply = client().fetch(page);
             QCOMPARE(reply.status, 200);
             QVERIFY(reply.contentType.startsWith("text/html"));

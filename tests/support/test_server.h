@@ -7,7 +7,8 @@
 //   client.setBaseUrl(server.apiBaseUrl());
 //
 // Password hashing runs with 1000 PBKDF2 rounds unless the test passes its own
-// --kdf-iterations: the production default is deliberately slow.
+// --kdf-iterations: the production default is deliberately slow. The limits on
+// hashing and registrations are lifted the same way unless the test sets them.
 
 #include <QByteArray>
 #include <QDebug>
@@ -61,6 +62,11 @@ public:
         QStringList args {QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"), QStringLiteral("--data"), dataDir()};
         if (!extraArgs.contains(QStringLiteral("--kdf-iterations")))
             args << QStringLiteral("--kdf-iterations") << QStringLiteral("1000");
+        // Tests register and sign in far more often than a shop; the limits have tests of their own.
+        if (!extraArgs.contains(QStringLiteral("--hash-actions-per-minute")))
+            args << QStringLiteral("--hash-actions-per-minute") << QStringLiteral("100000");
+        if (!extraArgs.contains(QStringLiteral("--registrations-per-day")))
+            args << QStringLiteral("--registrations-per-day") << QStringLiteral("100000");
         args << extraArgs;
         m_process.start(executable(), args);
         if (!m_process.waitForStarted(kStartTimeoutMs))

@@ -2,7 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
@@ -20,6 +22,18 @@ DesktopFileOpenHost::DesktopFileOpenHost(const QString& supportDirectory, QObjec
     const QByteArray key = QDir(supportDirectory).absolutePath().toUtf8();
     m_serverName = QStringLiteral("stockmere-")
         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+#ifdef Q_OS_UNIX
+    // A bare name would be a socket in /tmp, where another user could take it
+    // first: the socket lives in this user's runtime directory (Qt makes that 0700),
+    // else in a 0700 folder of the support directory.
+    QString directory = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (directory.isEmpty()) {
+        directory = QDir(supportDirectory).filePath(QStringLiteral("run"));
+        QDir().mkpath(directory);
+        QFile::setPermissions(directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    m_serverName = QDir(directory).filePath(m_serverName);
+#endif
 }
 
 DesktopFileOpenHost::~DesktopFileOpenHost() = default;

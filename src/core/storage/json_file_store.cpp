@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -43,9 +44,13 @@ bool JsonFileStore::save(const nlohmann::ordered_json& map) const
         qCWarning(lcJsonStore) << "cannot encode" << m_fileName << error.what();
         return false;
     }
-    QDir().mkpath(m_directory);
+    if (!QFileInfo::exists(m_directory)) {
+        QDir().mkpath(m_directory);
+        QFile::setPermissions(m_directory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
     QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Some of these files hold what only this user may read (the copy's download path).
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         qCWarning(lcJsonStore) << "cannot write" << m_fileName << file.errorString();
         return false;
     }

@@ -2,8 +2,11 @@
 
 #include "sync/archive_db_model.h"
 #include "sync/zip_service.h"
+#include "storage/json_file_store.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QSaveFile>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,6 +64,28 @@ QString freeName(const QString& directory, const QString& stem, const QString& e
     for (int i = 2; QFileInfo::exists(QDir(directory).filePath(name)); ++i)
         name = stem + QStringLiteral("-%1").arg(i) + extension;
     return QDir(directory).filePath(name);
+}
+
+QString fileDigest(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// A small file of this user only, replaced whole.
+void writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+    file.commit();
 }
 
 } // namespace
@@ -133,14 +158,15 @@ void DataSyncService::dispose()
     m_overlayTimer.stop();
 }
 
-QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadLocked(QString managerId)
+QCoro::Task<DownloadService::UploadResult> DataSyncService::uploadLocked(QString managerId)
 {
     // The service may be gone when a step resumes (tests, shutdown).
     const QPointer<DataSyncService> self(this);
+    const quint64 session = m_session;
     setUploadingUi(true);
     const QString snapshot = workPath(QStringLiteral("upload-snapshot.db"));
     const QString zip = QDir(m_database.supportDirectory()).filePath(QStringLiteral("FMDB.zip"));
-    std::optional<DbDataModel> record;
+    DownloadService::UploadResult result;
     try {
         m_database._ensureDatabaseFile();
         // A consistent copy: writes that land while the zip is made do not tear it.
@@ -157,23 +183,37 @@ QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadLocked(QString ma
         });
         const bool zipped = co_await zipping;
         if (!self)
-            co_return std::nullopt;
-        if (zipped) {
+            co_return DownloadService::UploadResult{};
+        if (zipped && session == m_session) {
+            // Noted before sending: if the answer is lost, the copy on the server is still known as ours.
+            const ordered_json sent{{"manager_id", managerId.toStdString()},
+                                    {"sha256", fileDigest(snapshot).toStdString()}};
+            writePrivateFile(QDir(m_database.supportDirectory()).filePath(kUploadedFile),
+                             QByteArray::fromStdString(sent.dump()));
+            // The team version this database was built on; "0": the server had none.
+            const DbDataModel& seen = m_databaseRecord.record();
+            const QString base = seen.manager_id == managerId && !seen.version_token.isEmpty() ? seen.version_token
+                                                                                              : QStringLiteral("0");
             const QString url = m_api.baseUrl() + QStringLiteral("/UploadFilesHztData");
-            record = co_await m_downloads.uploadDatabase(url, managerId, zip);
+            result = co_await m_downloads.uploadDatabase(url, managerId, zip, base);
             if (!self)
-                co_return std::nullopt;
+                co_return DownloadService::UploadResult{};
+            // An answer for an account that is no longer signed in changes nothing here.
+            if (session != m_session)
+                result = DownloadService::UploadResult{};
         }
-        if (record && !record->version_token.isEmpty())
-            m_databaseRecord.save(*record);
+        if (result.record && !result.record->version_token.isEmpty()) {
+            m_databaseRecord.save(*result.record);
+            setDatabaseOwner(managerId);
+        }
     } catch (const std::exception& error) {
         qCWarning(lcSync) << "upload failed:" << error.what();
-        record.reset();
+        result = DownloadService::UploadResult{};
     }
     QFile::remove(snapshot);
     QFile::remove(zip);
     setUploadingUi(false);
-    co_return record;
+    co_return result;
 }
 
 QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadIfDirty(QString managerId)
@@ -182,20 +222,35 @@ QCoro::Task<std::optional<DbDataModel>> DataSyncService::uploadIfDirty(QString m
     const QPointer<DataSyncService> self(this);
     if (managerId.isEmpty() || m_checking || m_uploading || !m_database.isDirty())
         co_return std::nullopt;
+    // A device that has not seen the team's copy since signing in would upload over
+    // it (a new device, an account just switched): the check comes first, and
+    // schedules this upload again when it ends.
+    if (!hasCheckedFor(managerId)) {
+        qCInfo(lcSync) << "upload waits for a check of the team copy";
+        co_return std::nullopt;
+    }
     m_uploading = true;
     const QString marker = m_database.dirtyMarker();
-    const std::optional<DbDataModel> record = co_await uploadLocked(managerId);
+    const DownloadService::UploadResult result = co_await uploadLocked(managerId);
     if (!self)
         co_return std::nullopt;
-    if (record) {
+    if (result.record) {
         m_database.clearDirtyIf(marker);
         emit uploaded();
     }
     m_uploading = false;
+    if (result.stale) {
+        // Another device (or an archive run) published a newer copy: this upload would
+        // have erased it. The team copy comes in; these changes are kept beside it.
+        const DbSyncResult installed = co_await checkAndSyncDatabase(managerId);
+        if (self && installed == DbSyncResult::Updated)
+            bumpGeneration();
+        co_return std::nullopt;
+    }
     // A change marked during the upload goes up with the next one.
-    if (record && m_database.isDirty())
+    if (result.record && m_database.isDirty())
         scheduleAutoUpload(managerId);
-    co_return record;
+    co_return result.record;
 }
 
 QCoro::Task<DbSyncResult> DataSyncService::checkAndSyncDatabase(QString managerId)
@@ -206,39 +261,54 @@ QCoro::Task<DbSyncResult> DataSyncService::checkAndSyncDatabase(QString managerI
     if (managerId.isEmpty() || m_checking || m_uploading)
         co_return DbSyncResult::Skipped;
     m_checking = true;
+    const quint64 session = m_session;
     DbSyncResult result = DbSyncResult::Skipped;
     try {
         const ApiParams params{{QStringLiteral("manager_id"), managerId}, {QStringLiteral("type"), QStringLiteral("data")}};
         const ApiResponse response = co_await m_api.get(QStringLiteral("CheckHztData"), params);
         if (!self)
             co_return DbSyncResult::Skipped;
-        if (response.isSuccess() && response.data.is_array()) {
+        if (session != m_session) {
+            // Asked for an account that has signed out since: its answer is dropped.
+        } else if (response.isSuccess() && response.data.is_array()) {
             if (response.data.empty()) {
                 // The server has no copy yet: this device's database becomes the team's.
+                m_checkedManager = managerId;
                 m_uploading = true;
                 const QString marker = m_database.dirtyMarker();
-                const std::optional<DbDataModel> record = co_await uploadLocked(managerId);
+                const DownloadService::UploadResult upload = co_await uploadLocked(managerId);
                 if (!self)
                     co_return DbSyncResult::Skipped;
-                if (record)
+                if (upload.record)
                     m_database.clearDirtyIf(marker);
                 m_uploading = false;
-                result = record ? DbSyncResult::Uploaded : DbSyncResult::Skipped;
+                result = upload.record ? DbSyncResult::Uploaded : DbSyncResult::Skipped;
             } else if (response.data.front().is_object()) {
                 const DbDataModel server = DbDataModel::fromJson(response.data.front());
                 if (m_databaseRecord.isSameVersion(server.manager_id, server.version_token)) {
+                    m_checkedManager = managerId;
+                    setDatabaseOwner(managerId);
                     result = DbSyncResult::UpToDate;
                 } else {
-                    const bool installed =
-                        co_await downloadAndInstallMainDb(buildDownloadUrl(m_hosts, server.download_path));
+                    const Install installed = co_await downloadAndInstallMainDb(
+                        buildDownloadUrl(m_hosts, server.download_path), managerId, session);
                     if (!self)
                         co_return DbSyncResult::Skipped;
-                    if (installed) {
+                    switch (installed) {
+                    case Install::Installed:
+                    case Install::OwnCopy:
                         m_databaseRecord.save(server);
-                        result = DbSyncResult::Updated;
-                    } else {
+                        m_checkedManager = managerId;
+                        setDatabaseOwner(managerId);
+                        result = installed == Install::Installed ? DbSyncResult::Updated : DbSyncResult::UpToDate;
+                        break;
+                    case Install::Failed:
                         m_databaseRecord.minusVersionToken();
                         result = DbSyncResult::Failed;
+                        break;
+                    case Install::Dropped:
+                        result = DbSyncResult::Skipped;
+                        break;
                     }
                 }
             }
@@ -251,31 +321,43 @@ QCoro::Task<DbSyncResult> DataSyncService::checkAndSyncDatabase(QString managerI
     m_uploading = false;
     m_checking = false;
     // Uploads skipped while the check ran go up now.
-    if (m_database.isDirty())
+    if (session == m_session && m_database.isDirty())
         scheduleAutoUpload(managerId);
     co_return result;
 }
 
-QCoro::Task<bool> DataSyncService::downloadAndInstallMainDb(QString url)
+QCoro::Task<DataSyncService::Install> DataSyncService::downloadAndInstallMainDb(QString url, QString managerId,
+                                                                                quint64 session)
 {
     // The service may be gone when a step resumes (tests, shutdown).
     const QPointer<DataSyncService> self(this);
     const QString zip = workPath(QStringLiteral("FMDB.zip"));
     const QString unpacked = workPath(QStringLiteral("hztData"));
-    bool installed = false;
+    Install installed = Install::Failed;
     try {
         if (url.isEmpty())
             throw std::runtime_error("no address for the team copy");
         const bool downloaded = co_await m_downloads.download(url, zip);
         if (!self)
-            co_return false;
+            co_return Install::Dropped;
+        if (session != m_session) {
+            // Another account signed in meanwhile: this copy is not theirs.
+            QFile::remove(zip);
+            co_return Install::Dropped;
+        }
         if (!downloaded)
             throw std::runtime_error("download failed");
         emptyDirectory(unpacked);
-        const auto file = ZipService::unzipAndFindFile(zip, unpacked, LocalDatabase::kDatabaseFileName);
+        // Only the root FMDB.db: the one entry the server checked.
+        const auto file = ZipService::unzipRootFile(zip, unpacked, LocalDatabase::kDatabaseFileName, m_unpackLimits);
         if (!file || !isValidSqlite(*file))
             throw std::runtime_error("the downloaded copy is not a database");
-        if (m_database.isDirty()) {
+        const ordered_json sent = JsonFileStore(m_database.supportDirectory(), kUploadedFile).load();
+        if (jsonMemberText(sent, "manager_id") == managerId && !jsonMemberText(sent, "sha256").isEmpty()
+            && jsonMemberText(sent, "sha256") == fileDigest(*file)) {
+            // The copy this device sent itself (its answer was lost): later changes stay where they are.
+            installed = Install::OwnCopy;
+        } else if (m_database.isDirty()) {
             // Changes never uploaded would vanish under the team's copy: keep them beside it.
             const QString digits = m_database.dirtyMarker().remove(QRegularExpression(QStringLiteral("\\D")));
             const QString kept = freeName(m_database.supportDirectory(),
@@ -290,10 +372,15 @@ QCoro::Task<bool> DataSyncService::downloadAndInstallMainDb(QString url)
         } else {
             m_database.replaceWithDownloadedDatabase(*file);
         }
-        installed = true;
-        emit databaseReplaced();
+        if (installed != Install::OwnCopy) {
+            installed = Install::Installed;
+            // This database is no longer the one this device sent.
+            QFile::remove(QDir(m_database.supportDirectory()).filePath(kUploadedFile));
+            emit databaseReplaced();
+        }
     } catch (const std::exception& error) {
         qCWarning(lcSync) << "installing the team copy failed:" << error.what();
+        installed = Install::Failed;
     }
     QFile::remove(zip);
     removeTree(unpacked);
@@ -330,11 +417,12 @@ QCoro::Task<int> DataSyncService::downloadArchiveFiles(QString managerId)
     const QPointer<DataSyncService> self(this);
     if (managerId.isEmpty())
         co_return 0;
+    const quint64 session = m_session;
     int installed = 0;
     try {
         const ApiParams params{{QStringLiteral("manager_id"), managerId}};
         const ApiResponse response = co_await m_api.get(QStringLiteral("GetArchiveFilesList"), params);
-        if (!self)
+        if (!self || session != m_session)
             co_return 0;
         if (!response.isSuccess() || !response.data.is_array() || response.data.empty())
             co_return 0;
@@ -348,6 +436,8 @@ QCoro::Task<int> DataSyncService::downloadArchiveFiles(QString managerId)
             const QString url = buildDownloadUrl(m_hosts, path);
             if (!url.contains(managerId))
                 continue;
+            if (session != m_session)
+                break;
             const bool ok = co_await downloadAndInstallArchive(url);
             if (!self)
                 co_return 0;
@@ -379,14 +469,15 @@ QCoro::Task<bool> DataSyncService::downloadAndInstallArchive(QString url)
     }
     const QString zip = workPath(zipName);
     const QString unpacked = workPath(QStringLiteral("hztArchive"));
+    const quint64 session = m_session;
     bool ok = false;
     try {
         const bool downloaded = co_await m_downloads.download(url, zip);
         if (!self)
             co_return false;
-        if (downloaded) {
+        if (downloaded && session == m_session) {
             emptyDirectory(unpacked);
-            const auto file = ZipService::unzipAndFindFile(zip, unpacked, dbName);
+            const auto file = ZipService::unzipRootFile(zip, unpacked, dbName, m_unpackLimits);
             if (file && isValidSqlite(*file)) {
                 const QString target = QDir(m_database.supportDirectory()).filePath(dbName);
                 const QString partial = target + QStringLiteral(".part");
@@ -419,10 +510,11 @@ QCoro::Task<bool> DataSyncService::syncIcons(QString managerId)
     bool done = false;
     try {
         const ApiParams params{{QStringLiteral("manager_id"), managerId}, {QStringLiteral("type"), QStringLiteral("icon")}};
+        const quint64 session = m_session;
         const ApiResponse response = co_await m_api.get(QStringLiteral("CheckHztData"), params);
         if (!self)
             co_return false;
-        if (response.isSuccess() && response.data.is_array() && !response.data.empty()
+        if (session == m_session && response.isSuccess() && response.data.is_array() && !response.data.empty()
             && response.data.front().is_object()) {
             const DbDataModel server = DbDataModel::fromJson(response.data.front());
             bool downloaded = false;
@@ -430,11 +522,12 @@ QCoro::Task<bool> DataSyncService::syncIcons(QString managerId)
                 downloaded = co_await m_downloads.download(buildDownloadUrl(m_hosts, server.download_path), zip);
                 if (!self)
                     co_return false;
+                downloaded = downloaded && session == m_session;
             }
             if (downloaded) {
                 // Unpacked aside first, so a damaged archive leaves the current icons in place.
                 emptyDirectory(fresh);
-                ZipService::unzip(zip, fresh);
+                ZipService::unzip(zip, fresh, m_unpackLimits);
                 const QString target = QDir(m_database.supportDirectory()).filePath(IconStore::kDirectoryName);
                 removeTree(target);
                 if (!QDir().rename(fresh, target))
@@ -471,10 +564,50 @@ QCoro::Task<DbSyncResult> DataSyncService::refreshAll(QString managerId)
     co_return result;
 }
 
+QString DataSyncService::databaseOwner() const
+{
+    QFile file(QDir(m_database.supportDirectory()).filePath(kOwnerFile));
+    if (file.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(file.readAll()).trimmed();
+    return {};
+}
+
+void DataSyncService::setDatabaseOwner(const QString& managerId)
+{
+    if (databaseOwner() != managerId)
+        writePrivateFile(QDir(m_database.supportDirectory()).filePath(kOwnerFile), managerId.toUtf8());
+}
+
+void DataSyncService::newSession()
+{
+    ++m_session;
+    m_checkedManager.clear();
+    m_uploadTimer.stop();
+    m_downloads.cancelAll();
+}
+
+void DataSyncService::signOut()
+{
+    if (m_sessionManager.isEmpty() && m_checkedManager.isEmpty())
+        return;
+    newSession();
+    m_sessionManager.clear();
+}
+
 void DataSyncService::adoptAccount(const QString& managerId)
 {
-    const QString previous = m_databaseRecord.record().manager_id;
-    if (managerId.isEmpty() || previous.isEmpty() || previous == managerId)
+    if (managerId.isEmpty())
+        return;
+    if (managerId != m_sessionManager) {
+        newSession();
+        m_sessionManager = managerId;
+    }
+    // The owner file says whose database this is; an installation from before it
+    // existed still has the version record to tell.
+    QString previous = databaseOwner();
+    if (previous.isEmpty())
+        previous = m_databaseRecord.record().manager_id;
+    if (previous.isEmpty() || previous == managerId)
         return;
     const QString directory = m_database.supportDirectory();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -495,6 +628,8 @@ void DataSyncService::adoptAccount(const QString& managerId)
         m_icons.reindex();
         m_databaseRecord.reset();
         m_iconRecord.reset();
+        QFile::remove(QDir(directory).filePath(kUploadedFile));
+        writePrivateFile(QDir(directory).filePath(kOwnerFile), managerId.toUtf8());
         emit accountDataSetAside(kept);
         emit databaseReplaced();
         bumpGeneration();

@@ -6,6 +6,7 @@
 #include "sync/db_data_store.h"
 #include "sync/download_service.h"
 #include "sync/icon_store.h"
+#include "sync/zip_service.h"
 
 #include <QObject>
 #include <QTemporaryDir>
@@ -31,6 +32,12 @@ class DataSyncService : public QObject {
 public:
     static inline const QString kDatabaseRecordFile = QStringLiteral("DBData.json");
     static inline const QString kIconRecordFile = QStringLiteral("IconData.json");
+    // The account FMDB.db belongs to, kept apart from the version record, which a
+    // failed download or a reset may change.
+    static inline const QString kOwnerFile = QStringLiteral("FMDB.owner");
+    // The digest of the last database this device sent, so that copy is recognised
+    // as its own even when the upload's answer never arrived.
+    static inline const QString kUploadedFile = QStringLiteral("FMDB.uploaded.json");
     static constexpr int kDebounceMs = 500;
     static constexpr int kOverlayMs = 8000;
 
@@ -48,7 +55,12 @@ public:
     QCoro::Task<DbSyncResult> refreshAll(QString managerId);
     // A different manager signed in: the database, its archives and icons of
     // the previous one are set aside, never uploaded to this account.
+    // Also starts a new session when the account differs from the one signed in:
+    // transfers of the previous one are cancelled and their answers dropped.
     void adoptAccount(const QString& managerId);
+    // Nobody is signed in: transfers are cancelled, their answers dropped, and the
+    // next account uploads nothing before one of its checks succeeded.
+    void signOut();
     void dispose();
 
     static QString buildDownloadUrl(const ServiceHosts& hosts, const QString& path);
@@ -56,10 +68,14 @@ public:
     bool isUploading() const { return m_isUploading; }
     int dataGeneration() const { return m_generation; }
     bool uploadPending() const { return m_uploadTimer.isActive(); }
+    // Whether a check for this account succeeded since it signed in (uploads wait for one).
+    bool hasCheckedFor(const QString& managerId) const { return !managerId.isEmpty() && m_checkedManager == managerId; }
+    QString databaseOwner() const;
     DbDataStore& databaseRecord() { return m_databaseRecord; }
     DbDataStore& iconRecord() { return m_iconRecord; }
     void setDebounceMs(int ms) { m_uploadTimer.setInterval(ms); }
     void setOverlayMs(int ms) { m_overlayTimer.setInterval(ms); }
+    void setUnpackLimits(const ZipService::UnpackLimits& limits) { m_unpackLimits = limits; }
 
 signals:
     void changed();
@@ -73,8 +89,11 @@ signals:
     void accountDataSetAside(const QString& path);
 
 private:
-    QCoro::Task<std::optional<DbDataModel>> uploadLocked(QString managerId);
-    QCoro::Task<bool> downloadAndInstallMainDb(QString url);
+    enum class Install { Installed, OwnCopy, Failed, Dropped };
+    QCoro::Task<DownloadService::UploadResult> uploadLocked(QString managerId);
+    QCoro::Task<Install> downloadAndInstallMainDb(QString url, QString managerId, quint64 session);
+    void newSession();
+    void setDatabaseOwner(const QString& managerId);
     QCoro::Task<bool> downloadAndInstallArchive(QString url);
     void setUploadingUi(bool on);
     void bumpGeneration();
@@ -97,6 +116,11 @@ private:
     bool m_isUploading = false;
     int m_generation = 0;
     QString m_pendingManagerId;
+    QString m_sessionManager;
+    QString m_checkedManager;
+    // Rises with every sign-in of another account and every sign-out.
+    quint64 m_session = 0;
     QTimer m_uploadTimer;
     QTimer m_overlayTimer;
+    ZipService::UnpackLimits m_unpackLimits;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcTransfer, "stockmere.transfer")
 
@@ -25,10 +26,11 @@ struct LaterDeleter {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
 
-// Where a transfer went, for a log line: never the query.
+// A transfer's log line names its host only: the path of a stored copy is what
+// keeps it private, so neither it nor a query ever reaches a log.
 QString safeTarget(const QString& url)
 {
-    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+    return QUrl(url).host();
 }
 
 bool isHttpSuccess(const QNetworkReply* reply)
@@ -44,6 +46,7 @@ DownloadService::DownloadService(QNetworkAccessManager& network, ApiClient& api)
 QCoro::Task<bool> DownloadService::download(QString url, QString file, Progress onProgress,
                                             std::chrono::milliseconds timeout)
 {
+    m_active.removeAll(nullptr);
     QFile out(file);
     bool ok = false;
     try {
@@ -54,6 +57,7 @@ QCoro::Task<bool> DownloadService::download(QString url, QString file, Progress 
         request.setTransferTimeout(int(timeout.count()));
         std::unique_ptr<QNetworkReply, LaterDeleter> reply(m_network.get(request));
         QNetworkReply* raw = reply.get();
+        m_active.append(raw);
 
         bool failed = false;
         qint64 received = 0;
@@ -95,7 +99,8 @@ QCoro::Task<bool> DownloadService::download(QString url, QString file, Progress 
         if (!ok) {
             const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             qCWarning(lcTransfer).noquote() << "download failed:" << safeTarget(url)
-                                            << (status ? QStringLiteral("HTTP %1").arg(status) : raw->errorString());
+                                            << (status ? QStringLiteral("HTTP %1").arg(status)
+                                                       : QStringLiteral("error %1").arg(int(raw->error())));
         }
     } catch (const std::exception& error) {
         qCWarning(lcTransfer).noquote() << "download failed:" << safeTarget(url) << error.what();
@@ -112,8 +117,19 @@ QCoro::Task<bool> DownloadService::download(QString url, QString file, Progress 
     co_return true;
 }
 
-QCoro::Task<std::optional<DbDataModel>> DownloadService::uploadDatabase(QString url, QString managerId, QString zipFile)
+void DownloadService::cancelAll()
 {
+    const auto active = std::exchange(m_active, {});
+    for (const QPointer<QNetworkReply>& reply : active) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+}
+
+QCoro::Task<DownloadService::UploadResult> DownloadService::uploadDatabase(QString url, QString managerId,
+                                                                           QString zipFile, QString baseVersion)
+{
+    m_active.removeAll(nullptr);
     try {
         auto multipart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
         const auto textPart = [](const char* name, const QString& value) {
@@ -125,10 +141,12 @@ QCoro::Task<std::optional<DbDataModel>> DownloadService::uploadDatabase(QString 
         };
         multipart->append(textPart("type", QStringLiteral("data")));
         multipart->append(textPart("manager_id", managerId));
+        if (!baseVersion.isEmpty())
+            multipart->append(textPart("base_version", baseVersion));
 
         auto* zip = new QFile(zipFile, multipart.get());
         if (!zip->open(QIODevice::ReadOnly))
-            co_return std::nullopt;
+            co_return UploadResult{};
         QHttpPart filePart;
         filePart.setHeader(QNetworkRequest::ContentDispositionHeader,
                            QStringLiteral("form-data; name=\"upFile[]\"; filename=\"FMDB.zip\""));
@@ -142,6 +160,7 @@ QCoro::Task<std::optional<DbDataModel>> DownloadService::uploadDatabase(QString 
         std::unique_ptr<QNetworkReply, LaterDeleter> reply(m_network.post(request, multipart.get()));
         QNetworkReply* raw = reply.get();
         multipart.release()->setParent(raw);
+        m_active.append(raw);
 
         QTimer limit;
         limit.setSingleShot(true);
@@ -151,23 +170,30 @@ QCoro::Task<std::optional<DbDataModel>> DownloadService::uploadDatabase(QString 
         limit.stop();
 
         if (!isHttpSuccess(raw) || raw->error() != QNetworkReply::NoError) {
-            qCWarning(lcTransfer).noquote() << "upload failed:" << safeTarget(url) << raw->errorString();
-            co_return std::nullopt;
+            qCWarning(lcTransfer).noquote() << "upload failed:" << safeTarget(url)
+                                            << raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()
+                                            << raw->error();
+            co_return UploadResult{};
         }
         const QByteArray body = raw->readAll();
         const ordered_json json = ordered_json::parse(body.begin(), body.end(), nullptr, false);
-        if (json.is_discarded() || !json.is_object() || jsonMemberText(json, "error_code") != QLatin1String("0"))
-            co_return std::nullopt;
+        if (json.is_discarded() || !json.is_object())
+            co_return UploadResult{};
+        const QString code = jsonMemberText(json, "error_code");
+        if (code == QLatin1String("6"))
+            co_return UploadResult{std::nullopt, true};
+        if (code != QLatin1String("0"))
+            co_return UploadResult{};
         const auto data = json.find("data");
         if (data == json.end())
-            co_return std::nullopt;
+            co_return UploadResult{};
         if (data->is_object() && !data->empty())
-            co_return DbDataModel::fromJson(*data);
+            co_return UploadResult{DbDataModel::fromJson(*data), false};
         if (data->is_array() && !data->empty() && data->front().is_object() && !data->front().empty())
-            co_return DbDataModel::fromJson(data->front());
-        co_return std::nullopt;
+            co_return UploadResult{DbDataModel::fromJson(data->front()), false};
+        co_return UploadResult{};
     } catch (const std::exception& error) {
         qCWarning(lcTransfer) << "upload failed:" << error.what();
-        co_return std::nullopt;
+        co_return UploadResult{};
     }
 }

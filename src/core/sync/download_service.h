@@ -3,6 +3,9 @@
 #include "network/api_client.h"
 #include "sync/db_data_model.h"
 
+#include <QList>
+#include <QNetworkReply>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -21,11 +24,22 @@ public:
     static constexpr std::chrono::seconds kDownloadTimeout{300};
     static constexpr std::chrono::seconds kUploadTimeout{60};
 
+    // What an upload came to: the new server record, or a refusal because the
+    // server's copy is newer than the one the upload was based on.
+    struct UploadResult {
+        std::optional<DbDataModel> record;
+        bool stale = false;
+    };
+
     DownloadService(QNetworkAccessManager& network, ApiClient& api);
 
     QCoro::Task<bool> download(QString url, QString file, Progress onProgress = {},
                                std::chrono::milliseconds timeout = kDownloadTimeout);
-    QCoro::Task<std::optional<DbDataModel>> uploadDatabase(QString url, QString managerId, QString zipFile);
+    // `baseVersion`, when not empty, is the team version the zip was made from.
+    QCoro::Task<UploadResult> uploadDatabase(QString url, QString managerId, QString zipFile,
+                                             QString baseVersion = {});
+    // Ends every transfer in flight (a sign-out): each one then reports failure.
+    void cancelAll();
 
     void setUploadTimeout(std::chrono::milliseconds timeout) { m_uploadTimeout = timeout; }
 
@@ -33,4 +47,5 @@ private:
     QNetworkAccessManager& m_network;
     ApiClient& m_api;
     std::chrono::milliseconds m_uploadTimeout = kUploadTimeout;
+    QList<QPointer<QNetworkReply>> m_active;
 };

@@ -95,57 +95,108 @@ bool isSafeEntryName(const QString& name)
     return true;
 }
 
-QStringList unzip(const QString& zipFile, const QString& directory)
+namespace {
+
+// Writes entry `index` to `target`, counting its bytes against what is left of the limit.
+void writeEntry(zip_t* archive, zip_uint64_t index, const QString& target, qint64& budget)
 {
-    QDir().mkpath(directory);
-    const QString root = QDir(directory).canonicalPath();
+    std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive, index, 0));
+    if (!entry)
+        throw std::runtime_error("unreadable zip entry");
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot write an unpacked file");
+    char buffer[64 * 1024];
+    zip_int64_t read = 0;
+    while ((read = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
+        budget -= read;
+        if (budget < 0)
+            throw std::runtime_error("the archive unpacks to more than allowed");
+        if (out.write(buffer, read) != read)
+            throw std::runtime_error("cannot write an unpacked file");
+    }
+    if (read < 0 || !out.commit())
+        throw std::runtime_error("damaged zip entry");
+}
+
+std::unique_ptr<zip_t, ArchiveCloser> openArchive(const QString& zipFile)
+{
     int error = 0;
     std::unique_ptr<zip_t, ArchiveCloser> archive(
         zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error));
     if (!archive)
         throw std::runtime_error("not a readable zip archive");
+    return archive;
+}
+
+} // namespace
+
+QStringList unzip(const QString& zipFile, const QString& directory, const UnpackLimits& limits)
+{
+    QDir().mkpath(directory);
+    const QString root = QDir(directory).canonicalPath();
+    const auto archive = openArchive(zipFile);
 
     QStringList written;
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const auto index = zip_uint64_t(i);
-        const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
-        if (!raw)
-            continue;
-        const QString name = QString::fromUtf8(raw);
-        if (name.startsWith(QLatin1String("__MACOSX")) || name.contains(QLatin1String("/._")))
-            continue;
-        if (!isSafeEntryName(name) || isLink(archive.get(), index))
-            continue;
-        const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
-        if (!target.startsWith(root + QLatin1Char('/')))
-            continue;
-        if (name.endsWith(QLatin1Char('/'))) {
-            QDir().mkpath(target);
-            continue;
+    if (count > limits.maxEntries)
+        throw std::runtime_error("the archive holds more entries than allowed");
+    qint64 budget = limits.maxTotalBytes;
+    try {
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const auto index = zip_uint64_t(i);
+            const char* raw = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
+            if (!raw)
+                continue;
+            const QString name = QString::fromUtf8(raw);
+            if (name.startsWith(QLatin1String("__MACOSX")) || name.contains(QLatin1String("/._")))
+                continue;
+            if (!isSafeEntryName(name) || isLink(archive.get(), index))
+                continue;
+            const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
+            if (!target.startsWith(root + QLatin1Char('/')))
+                continue;
+            if (name.endsWith(QLatin1Char('/'))) {
+                QDir().mkpath(target);
+                continue;
+            }
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            // A directory already in place that is a link must not redirect the write.
+            if (QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath() != QFileInfo(target).absolutePath())
+                continue;
+            writeEntry(archive.get(), index, target, budget);
+            written.append(target);
         }
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        // A directory already in place that is a link must not redirect the write.
-        if (QFileInfo(QFileInfo(target).absolutePath()).canonicalFilePath() != QFileInfo(target).absolutePath())
-            continue;
-
-        std::unique_ptr<zip_file_t, EntryCloser> entry(zip_fopen_index(archive.get(), index, 0));
-        if (!entry)
-            throw std::runtime_error("unreadable zip entry");
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write an unpacked file");
-        char buffer[64 * 1024];
-        zip_int64_t read = 0;
-        while ((read = zip_fread(entry.get(), buffer, sizeof buffer)) > 0) {
-            if (out.write(buffer, read) != read)
-                throw std::runtime_error("cannot write an unpacked file");
-        }
-        if (read < 0 || !out.commit())
-            throw std::runtime_error("damaged zip entry");
-        written.append(target);
+    } catch (...) {
+        // Half an archive is no use to anyone; what was written goes.
+        for (const QString& path : written)
+            QFile::remove(path);
+        throw;
     }
     return written;
+}
+
+std::optional<QString> unzipRootFile(const QString& zipFile, const QString& directory, const QString& fileName,
+                                     const UnpackLimits& limits)
+{
+    const auto archive = openArchive(zipFile);
+    if (zip_get_num_entries(archive.get(), 0) > limits.maxEntries)
+        throw std::runtime_error("the archive holds more entries than allowed");
+    // Exact name, root only: a same-named file in some folder is not the one the server checked.
+    const zip_int64_t index = zip_name_locate(archive.get(), QFile::encodeName(fileName).constData(), ZIP_FL_ENC_RAW);
+    if (index < 0 || fileName.contains(QLatin1Char('/')) || !isSafeEntryName(fileName)
+        || isLink(archive.get(), zip_uint64_t(index)))
+        return std::nullopt;
+    QDir().mkpath(directory);
+    const QString target = QDir(directory).filePath(fileName);
+    qint64 budget = limits.maxTotalBytes;
+    try {
+        writeEntry(archive.get(), zip_uint64_t(index), target, budget);
+    } catch (...) {
+        QFile::remove(target);
+        throw;
+    }
+    return target;
 }
 
 std::optional<QString> unzipAndFindFile(const QString& zipFile, const QString& directory, const QString& fileName)

@@ -3,6 +3,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 
 class TestNativeChannels : public QObject {
@@ -17,6 +18,7 @@ private slots:
     void fileFromArguments_data();
     void fileFromArguments();
     void secondLaunchHandsItsFileToTheRunningInstance();
+    void socketLivesInTheUsersRuntimeDirectory();
 };
 
 void TestNativeChannels::launchFileWaitsForTheListener()
@@ -147,6 +149,33 @@ void TestNativeChannels::secondLaunchHandsItsFileToTheRunningInstance()
     QVERIFY(second.forwardToRunningInstance(std::nullopt));
     QTRY_COMPARE(activated.count(), 2);
     QCOMPARE(opened.count(), 1);
+}
+
+void TestNativeChannels::socketLivesInTheUsersRuntimeDirectory()
+{
+    QTemporaryDir runtime; // 0700, like the session's own
+    QTemporaryDir support;
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    const auto inTmp = [] {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("stockmere-*")}, QDir::System | QDir::AllEntries);
+    };
+    const QStringList before = inTmp();
+    {
+        DesktopFileOpenHost running(support.path());
+        QVERIFY(running.listen());
+        // Not a name in the shared /tmp that another user could take first.
+        const QStringList sockets = QDir(runtime.path()).entryList({QStringLiteral("stockmere-*")}, QDir::System);
+        QCOMPARE(sockets.size(), 1);
+        QCOMPARE(inTmp(), before);
+        QSignalSpy opened(&running, &DesktopFileOpenHost::fileOpened);
+        QVERIFY(DesktopFileOpenHost(support.path()).forwardToRunningInstance(QStringLiteral("/a.xlsx")));
+        QTRY_COMPARE(opened.count(), 1);
+    }
+    if (saved.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
 }
 
 QTEST_GUILESS_MAIN(TestNativeChannels)

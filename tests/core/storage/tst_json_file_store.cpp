@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <QFile>
 #include <QtTest>
 
 using TestSupport::readAll;
@@ -16,6 +18,7 @@ private slots:
     void loadNeverFails();
     void saveWritesCompactJsonAndReplacesTheFile();
     void saveIntoUnwritablePlaceReportsFailureWithoutThrowing();
+    void filesAndNewFoldersAreThisUsersOnly();
 };
 
 void TestJsonFileStore::loadNeverFails_data()
@@ -63,6 +66,22 @@ void TestJsonFileStore::saveIntoUnwritablePlaceReportsFailureWithoutThrowing()
     JsonFileStore store(dir.filePath(QStringLiteral("blocked")), QStringLiteral("pref.json"));
     QVERIFY(!store.save({{"a", 1}}));
     QCOMPARE(QByteArray::fromStdString(store.load().dump()), QByteArray("{}"));
+}
+
+void TestJsonFileStore::filesAndNewFoldersAreThisUsersOnly()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("support/deeper"));
+    JsonFileStore store(folder, QStringLiteral("DBData.json"));
+    QVERIFY(store.save({{"download_path", "hzt_db_files/team_management/7/secret/FMDB.zip"}}));
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFileInfo(store.path()).permissions() & ~userBits, owner);
+    QCOMPARE(QFileInfo(folder).permissions() & ~userBits, owner | QFileDevice::ExeOwner);
+    // A file an earlier version left readable by all is replaced by a private one.
+    QVERIFY(QFile::setPermissions(store.path(), owner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(store.save({{"v", 2}}));
+    QCOMPARE(QFileInfo(store.path()).permissions() & ~userBits, owner);
 }
 
 QTEST_GUILESS_MAIN(TestJsonFileStore)

@@ -8,6 +8,7 @@
 #include "sync/data_sync_service.h"
 #include "sync/zip_service.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -83,6 +84,14 @@ private slots:
     void badCopiesNeverReplaceTheDatabase();
     void downloadUrls_data();
     void downloadUrls();
+    void staleUploadKeepsChangesAndInstallsTheTeamCopy_data();
+    void staleUploadKeepsChangesAndInstallsTheTeamCopy();
+    void ownUploadIsRecognisedAfterALostAnswer();
+    void noUploadBeforeACheckSinceSignIn();
+    void answersForAnotherAccountAreDropped();
+    void ownerIsKeptApartFromTheVersionRecord();
+    void syncFilesAreForThisUserOnly();
+    void logsNeverNameACopysPath();
 
 private:
     // Registers a manager on `device` and makes a clerk whose token a second device uses.
@@ -491,10 +500,13 @@ void TestDataSync::badCopiesNeverReplaceTheDatabase_data()
     QTest::newRow("truncated download") << ZipEntries{} << false;
     QTest::newRow("not a database") << ZipEntries{{"FMDB.db", QByteArray(4096, 'x')}} << false;
     QTest::newRow("511 bytes") << ZipEntries{{"FMDB.db", team.left(511)}} << false;
-    QTest::newRow("resource fork first") << ZipEntries{{"__MACOSX/FMDB.db", "fork"},
-                                                                              {"data/FMDB.db", team}}
-                                         << true;
-    QTest::newRow("another name") << ZipEntries{{"shop.db", team}} << true;
+    // Only the root FMDB.db the server checked is ever installed.
+    QTest::newRow("resource fork and a folder") << ZipEntries{{"__MACOSX/FMDB.db", "fork"}, {"data/FMDB.db", team}}
+                                                << false;
+    QTest::newRow("another name") << ZipEntries{{"shop.db", team}} << false;
+    QTest::newRow("root file after a nested one") << ZipEntries{{"data/FMDB.db", databaseWithMark("nested")},
+                                                                {"FMDB.db", team}}
+                                                  << true;
 }
 
 void TestDataSync::badCopiesNeverReplaceTheDatabase()
@@ -554,6 +566,228 @@ void TestDataSync::downloadUrls()
     const ServiceHosts hosts = ServiceHosts::load(dir.path());
     QFETCH(QString, path);
     QTEST(DataSyncService::buildDownloadUrl(hosts, path), "url");
+}
+
+void TestDataSync::staleUploadKeepsChangesAndInstallsTheTeamCopy_data()
+{
+    QTest::addColumn<bool>("byArchive"); // the newer copy comes from an archive run, else from another device
+    QTest::newRow("another device uploaded") << false;
+    QTest::newRow("an archive run published") << true;
+}
+
+void TestDataSync::staleUploadKeepsChangesAndInstallsTheTeamCopy()
+{
+    QFETCH(bool, byArchive);
+    SyncDevice a(m_server, QStringLiteral("sync-o1"));
+    const QString manager = registerManager(a, byArchive ? QStringLiteral("13500000021") : QStringLiteral("13500000020"));
+    auto& db = a.database.open();
+    db.exec("insert into statisticsStorage_1(BG_goodsName, BG_goodsStorageTime) values ('old tea', '2024.05.01 09:00')");
+    a.change(QStringLiteral("base"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+    SyncDevice b(m_server, QStringLiteral("sync-o2"));
+    b.device.api.setUserToken(clerkToken(a));
+    b.device.api.setClerk(true);
+    QVERIFY(await(b.sync.checkForUpdates(manager)));
+
+    if (byArchive) {
+        QProcess archive;
+        archive.start(TestServer::executable(), {"archive", "--data", m_server.dataDir(), "--manager", manager,
+                                                  "--before", "2025-01-01"});
+        QVERIFY(archive.waitForFinished(60000));
+        QCOMPARE(archive.exitCode(), 0);
+    } else {
+        a.change(QStringLiteral("from A"));
+        QVERIFY(await(a.sync.uploadIfDirty(manager)));
+    }
+    const QString teamVersion = serverVersion(a);
+    QCOMPARE(teamVersion, QStringLiteral("2"));
+
+    // B has not installed that copy; its upload would erase it.
+    b.change(QStringLiteral("from B"));
+    QSignalSpy kept(&b.sync, &DataSyncService::localChangesKept);
+    QCOMPARE(await(b.sync.uploadIfDirty(manager)), std::nullopt);
+    QCOMPARE(serverVersion(a), teamVersion);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(SyncDevice::marksIn(kept.first().first().toString()), (QStringList{"base", "from B"}));
+    QCOMPARE(b.sync.databaseRecord().record().version_token, teamVersion);
+    QCOMPARE(b.sync.dataGeneration(), 2); // the screens reload
+    QCOMPARE(b.marks(), byArchive ? QStringList{"base"} : (QStringList{"base", "from A"}));
+    if (byArchive) {
+        // The archived record is in the archive only, not back in the copy.
+        QCOMPARE(TestSupport::sqlite3(b.database.databasePath(), "select count(*) from statisticsStorage_1;\n").trimmed(),
+                 QStringLiteral("0"));
+    }
+    QVERIFY(!b.database.isDirty());
+
+    // An upload from the right base goes through.
+    b.change(QStringLiteral("B again"));
+    QVERIFY(await(b.sync.uploadIfDirty(manager)));
+    QCOMPARE(serverVersion(a), QString::number(teamVersion.toInt() + 1));
+}
+
+void TestDataSync::ownUploadIsRecognisedAfterALostAnswer()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-p1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000022"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+    const DbDataModel before = a.sync.databaseRecord().record();
+
+    a.change(QStringLiteral("uploaded"));
+    QVERIFY(await(a.sync.uploadIfDirty(manager)));
+    QCOMPARE(serverVersion(a), QStringLiteral("2"));
+    // As if the answer had been lost: the device still believes it has version 1.
+    a.sync.databaseRecord().save(before);
+    a.change(QStringLiteral("later"));
+
+    QSignalSpy kept(&a.sync, &DataSyncService::localChangesKept);
+    QSignalSpy replaced(&a.sync, &DataSyncService::databaseReplaced);
+    QCOMPARE(await(a.sync.checkAndSyncDatabase(manager)), DbSyncResult::UpToDate);
+    QCOMPARE(a.marks(), (QStringList{"uploaded", "later"}));
+    QVERIFY(kept.isEmpty());
+    QVERIFY(replaced.isEmpty());
+    QCOMPARE(a.sync.databaseRecord().record().version_token, QStringLiteral("2"));
+    QVERIFY(a.database.isDirty());
+    // The later change goes up on top of the copy the server knows.
+    QVERIFY(await(a.sync.uploadIfDirty(manager)));
+    QCOMPARE(serverVersion(a), QStringLiteral("3"));
+}
+
+void TestDataSync::noUploadBeforeACheckSinceSignIn()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-q1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000023"));
+    a.change(QStringLiteral("team data"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+
+    // A device that never synced: a change of its near-empty database does not go up.
+    SyncDevice c(m_server, QStringLiteral("sync-q2"));
+    c.device.api.setUserToken(clerkToken(a));
+    c.device.api.setClerk(true);
+    c.sync.adoptAccount(manager);
+    c.change(QStringLiteral("fresh device"));
+    QCOMPARE(await(c.sync.uploadIfDirty(manager)), std::nullopt);
+    QCOMPARE(serverVersion(a), QStringLiteral("1"));
+    // Its first check installs the team copy and keeps the change aside.
+    QSignalSpy kept(&c.sync, &DataSyncService::localChangesKept);
+    QVERIFY(await(c.sync.checkForUpdates(manager)));
+    QCOMPARE(c.marks(), QStringList{"team data"});
+    QCOMPARE(kept.size(), 1);
+
+    // Signed out and in again: once more, nothing goes up before a check.
+    a.sync.signOut();
+    a.sync.adoptAccount(manager);
+    QVERIFY(!a.sync.hasCheckedFor(manager));
+    a.change(QStringLiteral("after sign-in"));
+    QCOMPARE(await(a.sync.uploadIfDirty(manager)), std::nullopt);
+    QCOMPARE(serverVersion(a), QStringLiteral("1"));
+    QCOMPARE(await(a.sync.checkAndSyncDatabase(manager)), DbSyncResult::UpToDate);
+    QVERIFY(await(a.sync.uploadIfDirty(manager)));
+    QCOMPARE(serverVersion(a), QStringLiteral("2"));
+}
+
+void TestDataSync::answersForAnotherAccountAreDropped()
+{
+    SyncDevice first(m_server, QStringLiteral("sync-r1"));
+    const QString shop1 = registerManager(first, QStringLiteral("13500000024"));
+    first.change(QStringLiteral("shop one"));
+    QCOMPARE(await(first.sync.refreshAll(shop1)), DbSyncResult::Uploaded);
+
+    // Another installation of shop one's manager, whose check is under way when
+    // the user signs out and another manager signs in.
+    SyncDevice d(m_server, QStringLiteral("sync-r2"));
+    QVERIFY(!await(d.device.auth.login(QStringLiteral("13500000024"), QStringLiteral("secret1"))));
+    d.sync.adoptAccount(shop1);
+    auto check = d.sync.checkAndSyncDatabase(shop1);
+    d.device.auth.logout();
+    d.sync.signOut();
+    const QString shop2 = registerManager(d, QStringLiteral("13500000025"));
+    QVERIFY(!shop2.isEmpty() && shop2 != shop1);
+    d.sync.adoptAccount(shop2);
+    QCOMPARE(await(std::move(check)), DbSyncResult::Skipped);
+    QVERIFY(!d.marks().contains(QStringLiteral("shop one")));
+    QVERIFY(d.sync.databaseRecord().record().version_token.isEmpty());
+
+    // Shop two's first refresh uploads its own (empty) database, never shop one's.
+    QCOMPARE(await(d.sync.refreshAll(shop2)), DbSyncResult::Uploaded);
+    QVERIFY(d.marks().isEmpty());
+    QCOMPARE(d.sync.databaseOwner(), shop2);
+}
+
+void TestDataSync::ownerIsKeptApartFromTheVersionRecord()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-s1"));
+    const QString first = registerManager(a, QStringLiteral("13500000026"));
+    a.sync.adoptAccount(first);
+    a.change(QStringLiteral("first shop"));
+    QCOMPARE(await(a.sync.refreshAll(first)), DbSyncResult::Uploaded);
+    QCOMPARE(a.sync.databaseOwner(), first);
+    // The version record is gone (a reset, a damaged file): the owner still is known.
+    QVERIFY(QFile::remove(QDir(a.device.path).filePath(DataSyncService::kDatabaseRecordFile)));
+    DataSyncService restarted(a.database, a.device.api, a.downloads, a.hosts, a.icons);
+
+    a.device.auth.logout();
+    const QString second = registerManager(a, QStringLiteral("13500000027"));
+    QSignalSpy setAside(&restarted, &DataSyncService::accountDataSetAside);
+    restarted.adoptAccount(second);
+    QCOMPARE(setAside.size(), 1);
+    QCOMPARE(SyncDevice::marksIn(setAside.first().first().toString()), QStringList{"first shop"});
+    QVERIFY(a.marks().isEmpty());
+    QCOMPARE(restarted.databaseOwner(), second);
+}
+
+void TestDataSync::syncFilesAreForThisUserOnly()
+{
+    SyncDevice a(m_server, QStringLiteral("sync-t1"));
+    const QString manager = registerManager(a, QStringLiteral("13500000028"));
+    a.change(QStringLiteral("x"));
+    QCOMPARE(await(a.sync.refreshAll(manager)), DbSyncResult::Uploaded);
+    for (const QString& name : {DataSyncService::kDatabaseRecordFile, DataSyncService::kOwnerFile,
+                                DataSyncService::kUploadedFile}) {
+        const QFileInfo info(QDir(a.device.path).filePath(name));
+        QVERIFY2(info.exists(), qPrintable(name));
+        QCOMPARE(info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+namespace {
+QStringList* g_logged = nullptr;
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (g_logged)
+        g_logged->append(message);
+}
+} // namespace
+
+void TestDataSync::logsNeverNameACopysPath()
+{
+    const QString secret = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const QString missing = m_canned.baseUrl() + QStringLiteral("/hzt_db_files/team_management/77/%1/FMDB.zip").arg(secret);
+    cannedAnswer("CheckHztData", QStringLiteral(R"({"error_code":0,"data":[{"manager_id":"77","version_token":"9",)"
+                                                R"("download_path":"%1"}]})").arg(missing).toUtf8());
+    SyncDevice device(m_server, QStringLiteral("sync-u1"));
+    device.device.api.setBaseUrl(m_canned.apiBaseUrl() + "/_test/canned");
+
+    QStringList logged;
+    g_logged = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+    QLoggingCategory::setFilterRules(QStringLiteral("stockmere.*=true"));
+    const DbSyncResult result = await(device.sync.checkAndSyncDatabase(QStringLiteral("77")));
+    // An upload to an address whose path is as private as a copy's.
+    const auto upload = await(device.downloads.uploadDatabase(m_canned.baseUrl() + "/" + secret + "/UploadFilesHztData",
+                                                              QStringLiteral("77"), QStringLiteral("/nonexistent.zip")));
+    const QString zip = QDir(device.device.path).filePath("x.zip");
+    QVERIFY(TestSupport::writeAll(zip, "zip"));
+    const auto upload2 = await(device.downloads.uploadDatabase(m_canned.baseUrl() + "/" + secret + "/UploadFilesHztData",
+                                                               QStringLiteral("77"), zip));
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    g_logged = nullptr;
+
+    QCOMPARE(result, DbSyncResult::Failed);
+    QVERIFY(!upload.record && !upload2.record);
+    QVERIFY2(logged.join('\n').contains(QStringLiteral("download failed")), qPrintable(logged.join('\n')));
+    QVERIFY2(!logged.join('\n').contains(secret), qPrintable(logged.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestDataSync)

@@ -32,6 +32,9 @@ private slots:
     void hostileArchiveWritesOnlyInside();
     void findFilePrefersTheName();
     void notAZip();
+    void onlyTheRootFileIsTaken();
+    void unpackingStopsAtTheLimits_data();
+    void unpackingStopsAtTheLimits();
 };
 
 void TestZipService::singleEntryReadByAnotherProgram()
@@ -126,6 +129,63 @@ void TestZipService::notAZip()
     QTemporaryDir dir;
     QVERIFY(TestSupport::writeAll(dir.filePath("bad.zip"), "this is not an archive"));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, ZipService::unzip(dir.filePath("bad.zip"), dir.filePath("out")));
+}
+
+void TestZipService::onlyTheRootFileIsTaken()
+{
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("copy.zip");
+    TestSupport::writeZip(zip, {{"data/FMDB.db", "nested"}, {"__MACOSX/FMDB.db", "fork"}, {"FMDB.db", "root"},
+                                {"notes.txt", "n"}});
+    const QString target = dir.filePath("out");
+    QCOMPARE(ZipService::unzipRootFile(zip, target, "FMDB.db"), std::optional<QString>(target + "/FMDB.db"));
+    QCOMPARE(TestSupport::readAll(target + "/FMDB.db"), QByteArray("root"));
+    // Nothing else was written.
+    QCOMPARE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"FMDB.db"});
+
+    const QString nestedOnly = dir.filePath("nested.zip");
+    TestSupport::writeZip(nestedOnly, {{"data/FMDB.db", "nested"}, {"shop.db", "other"}});
+    QCOMPARE(ZipService::unzipRootFile(nestedOnly, dir.filePath("none"), "FMDB.db"), std::nullopt);
+    QVERIFY(!QFileInfo::exists(dir.filePath("none/data/FMDB.db")));
+}
+
+void TestZipService::unpackingStopsAtTheLimits_data()
+{
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("entryBytes");
+    QTest::addColumn<bool>("fits");
+    // Limits: 4 entries, 10000 bytes in all. Zeros compress to almost nothing.
+    QTest::newRow("within") << 4 << 2500 << true;
+    QTest::newRow("one entry too many") << 5 << 1 << false;
+    QTest::newRow("one byte too many") << 4 << 2501 << false;
+    QTest::newRow("one entry far too big") << 1 << 5000000 << false;
+}
+
+void TestZipService::unpackingStopsAtTheLimits()
+{
+    QFETCH(int, entries);
+    QFETCH(int, entryBytes);
+    QFETCH(bool, fits);
+    QTemporaryDir dir;
+    const QString zip = dir.filePath("bomb.zip");
+    QList<std::pair<QString, QByteArray>> content;
+    for (int i = 0; i < entries; ++i)
+        content.append({QStringLiteral("FMDB.db%1").arg(i ? QString::number(i) : QString()), QByteArray(entryBytes, '\0')});
+    TestSupport::writeZip(zip, content);
+    const ZipService::UnpackLimits limits{4, 10000};
+    const QString target = dir.filePath("out");
+    if (fits) {
+        QCOMPARE(ZipService::unzip(zip, target, limits).size(), entries);
+        QVERIFY(ZipService::unzipRootFile(zip, dir.filePath("root"), "FMDB.db", limits));
+        return;
+    }
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, ZipService::unzip(zip, target, limits));
+    // Nothing of a refused archive stays.
+    QCOMPARE(QDir(target).entryList(QDir::Files), QStringList());
+    if (entries <= 4 && qint64(entryBytes) > 10000) {
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ZipService::unzipRootFile(zip, dir.filePath("root"), "FMDB.db", limits));
+        QVERIFY(!QFileInfo::exists(dir.filePath("root/FMDB.db")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestZipService)

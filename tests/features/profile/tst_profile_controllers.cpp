@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QFileInfo>
 #include <QtTest>
 
 using TestSupport::await;
@@ -272,6 +273,27 @@ void TestProfileControllers::saveImageWritesAndHandsOn()
     QCOMPARE(written.size(), QSize(720, 720));
     QCOMPARE(written.convertToFormat(QImage::Format_RGB32), QrCode::render(QStringLiteral("tok-123"), 720));
     QVERIFY(!credential.saving());
+    // The picture is a credential: this user's only, and gone when sharing ends.
+    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    QCOMPARE(QFileInfo(sharedPath).permissions() & ~userBits, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(QFileInfo(dir.path()).permissions() & ~userBits,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    credential.begin(QStringLiteral("6"), QStringLiteral("小李"), QStringLiteral("6"), QStringLiteral("tok-456"));
+    QVERIFY(!QFileInfo::exists(sharedPath));
+    {
+        CredentialController closing;
+        closing.setImageDirectory(dir.path());
+        QString closingPath;
+        closing.setShareHandler([&](const QString& path, const QString&) {
+            closingPath = path;
+            return true;
+        });
+        closing.begin(QStringLiteral("7"), QStringLiteral("小张"), QStringLiteral("7"), QStringLiteral("tok-789"));
+        closing.saveImage();
+        QVERIFY(QFileInfo::exists(closingPath));
+        sharedPath = closingPath;
+    }
+    QVERIFY(!QFileInfo::exists(sharedPath));
 
     // A directory that cannot be made, or a share that fails: the one failure text.
     TestSupport::writeAll(dir.filePath(QStringLiteral("file")), "x");

@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -22,9 +23,23 @@ bool openOnDesktop(const QString& path, const QString&)
 } // namespace
 
 CredentialController::CredentialController(QObject* parent)
-    : QObject(parent), m_imageDirectory(QStandardPaths::writableLocation(QStandardPaths::TempLocation)),
+    : QObject(parent),
+      // The support directory's own scratch folder: the picture is a sign-in credential.
+      m_imageDirectory(QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("tmp"))),
       m_share(&openOnDesktop)
 {
+}
+
+CredentialController::~CredentialController()
+{
+    removeImage();
+}
+
+void CredentialController::removeImage()
+{
+    if (!m_imagePath.isEmpty())
+        QFile::remove(m_imagePath);
+    m_imagePath.clear();
 }
 
 void CredentialController::setProfileData(ProfileDataModel* model)
@@ -61,9 +76,13 @@ QString CredentialController::writeImage(const QString& token, const QString& na
         return {};
     if (!QDir().mkpath(directory))
         return {};
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFile::setPermissions(directory, ownerOnly | QFileDevice::ExeOwner))
+        return {};
     const QString path = QDir(directory).filePath(imageFileName(name));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(ownerOnly) || !image.save(&file, "PNG")
+        || !file.commit()) {
         qCWarning(lcCredential) << "cannot write the credential image" << file.errorString();
         return {};
     }
@@ -73,6 +92,8 @@ QString CredentialController::writeImage(const QString& token, const QString& na
 void CredentialController::begin(const QString& clerkId, const QString& name, const QString& memberId,
                                  const QString& token)
 {
+    // A new clerk: the previous one's picture has no reason to stay.
+    removeImage();
     m_clerkId = clerkId;
     m_name = name;
     m_memberId = memberId;
@@ -110,8 +131,13 @@ void CredentialController::saveImage()
         return;
     m_saving = true;
     emit busyChanged();
+    removeImage();
     const QString path = writeImage(m_token, m_name, m_imageDirectory);
+    m_imagePath = path;
     const bool shared = !path.isEmpty() && m_share && m_share(path, m_name + QStringLiteral(" · 登录凭证"));
+    // Sharing is over when the view closes (or another picture is made); a failed one ends now.
+    if (!shared)
+        removeImage();
     m_saving = false;
     emit busyChanged();
     if (!shared)

@@ -25,6 +25,7 @@ public:
     static constexpr int kImageSize = 720;
 
     explicit CredentialController(QObject* parent = nullptr);
+    ~CredentialController() override;
 
     // Letters and digits of ASCII, "_" and the ideographs U+4E00 … U+9FA5
     // stay; every other character becomes "_".
@@ -70,6 +71,9 @@ private:
     QString m_token;
     bool m_resetting = false;
     bool m_saving = false;
+    void removeImage();
+
     QString m_imageDirectory;
+    QString m_imagePath;  // the picture made for sharing, deleted when sharing ends
     std::function<bool(const QString&, const QString&)> m_share;
 };
