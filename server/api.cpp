@@ -56,7 +56,12 @@ public:
     {
         if (std::chrono::steady_clock::now() > m_deadline) {
             m_error = "上传超时";
+            m_draining = false;
             return false;
+        }
+        if (m_draining) {
+            m_target = Target::Ignore;
+            return true;
         }
         if (part.name == "upFile[]" || part.name == "upFile") {
             if (m_sawFile) {
@@ -83,13 +88,20 @@ public:
         // A body that trickles in holds a worker: it has to arrive within the deadline.
         if (std::chrono::steady_clock::now() > m_deadline) {
             m_error = "上传超时";
+            m_draining = false;
             return false;
         }
+        if (m_draining)
+            return drain(length);
         switch (m_target) {
         case Target::File:
             if (m_fileBytes + length > m_maxFileBytes) {
+                // A little over the limit is read on and dropped, so the refusal
+                // reaches the peer instead of a reset connection; more stays unread.
                 m_error = "上传文件过大";
-                return false;
+                m_draining = true;
+                m_file.reset();
+                return drain(m_fileBytes + length - m_maxFileBytes);
             }
             if (m_file && !m_file->write(data, length)) {
                 m_error = "服务器存储失败";
@@ -111,6 +123,8 @@ public:
     }
 
     const std::string& error() const { return m_error; }
+    // Whether the rest of a refused body was read and dropped.
+    bool drained() const { return m_draining; }
     bool sawFile() const { return m_sawFile; }
     std::uint64_t fileBytes() const { return m_fileBytes; }
     files::ScratchFile* file() const { return m_file.get(); }
@@ -130,8 +144,19 @@ private:
     std::string m_fieldName;
     std::map<std::string, std::string> m_fields;
     std::unique_ptr<files::ScratchFile> m_file;
+    bool drain(std::uint64_t length)
+    {
+        m_drainedBytes += length;
+        if (m_drainedBytes <= kDrainBodyBytes)
+            return true;
+        m_draining = false;
+        return false;
+    }
+
     bool m_sawFile = false;
     std::uint64_t m_fileBytes = 0;
+    bool m_draining = false;
+    std::uint64_t m_drainedBytes = 0;
     std::string m_error;
 };
 
@@ -451,7 +476,7 @@ Api::Outcome Api::upload(const httplib::Request& request, httplib::Response& res
     const bool complete =
         reader([&](const httplib::MultipartFormData& part) { return receiver.onPart(part); },
                [&](const char* data, std::size_t length) { return receiver.onData(data, length); });
-    bodyRead = complete && receiver.error().empty() && !watch->expired();
+    bodyRead = complete && (receiver.error().empty() || receiver.drained()) && !watch->expired();
     if (watch->expired())
         throw ApiError(ErrorCode::BadInput, "上传超时");
     // httplib answers 413 itself when the declared length is past the limit.

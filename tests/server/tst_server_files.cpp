@@ -336,8 +336,10 @@ private slots:
     void oversizedUploadIsRefused()
     {
         QVERIFY(startServer({QStringLiteral("--max-upload-bytes"), QStringLiteral("4096")}));
-        // Random bytes: a zip cannot make them smaller than the limit.
-        QByteArray noise(64 * 1024, Qt::Uninitialized);
+        // Random bytes: a zip cannot make them smaller than the limit. Small enough
+        // (under 64 KiB) that the server reads and drops the body, so the refusal
+        // arrives as an answer rather than a closed connection.
+        QByteArray noise(16 * 1024, Qt::Uninitialized);
         QRandomGenerator generator(42);
         generator.fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
         const Reply refused = client().upload(QStringLiteral("icon"), m_shop.managerId, makeZip({{"big.bin", noise}}),
