@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +33,7 @@ private slots:
     void enterKeySubmitsOnlyWhereItShould();
     void signInReachesHomeAndSignOutReturns();
     void expiredTokenSignsOutWithTheReason();
+    void scanDialogTakesAScannerBurst();
 
 private:
     QQuickItem* find(const char* objectName) const { return findIn(m_window->contentItem(), QLatin1String(objectName)); }
@@ -246,6 +248,48 @@ void TestQmlFrame::expiredTokenSignsOutWithTheReason()
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/login"));
     QCOMPARE(m_context->toast.text(), AuthModel::kManagerBanMessage);
     QVERIFY(!QFile::exists(m_context->authStorage.path()));
+}
+
+void TestQmlFrame::scanDialogTakesAScannerBurst()
+{
+    QQmlComponent component(m_engine.get());
+    component.setData("import Stockmere\nBarcodeScanDialog {}", QUrl());
+    std::unique_ptr<QObject> dialog(
+        component.createWithInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())}}));
+    QVERIFY2(dialog, qPrintable(component.errorString()));
+    QSignalSpy scanned(dialog.get(), SIGNAL(scanned(QString)));
+    const auto keys = [this](const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    };
+    const auto open = [&] {
+        QVERIFY(QMetaObject::invokeMethod(dialog.get(), "open"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+    };
+
+    open();
+    // Enter on a blank field keeps the dialog open.
+    keys(QStringLiteral("   "));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QVERIFY(dialog->property("visible").toBool());
+    QCOMPARE(scanned.count(), 0);
+    // A scanner types its burst into the focused field and ends it with Enter.
+    keys(QStringLiteral(" 6901234567892 "));
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(scanned.count(), 1);
+    QCOMPARE(scanned.at(0).at(0).toString(), QStringLiteral("6901234567892"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+
+    // Each opening starts empty; Esc closes without a code.
+    open();
+    keys(QStringLiteral("123"));
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(scanned.count(), 1);
+    open();
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QVERIFY(dialog->property("visible").toBool());
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "close"));
 }
 
 QTEST_MAIN(TestQmlFrame)

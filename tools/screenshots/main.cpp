@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
+#include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -317,6 +318,26 @@ int main(int argc, char** argv)
                 context.useServer(QStringLiteral("http://127.0.0.1:9"));
             }
             waitFor([&] { return context.router.location() == AppRouter::kLogin; }, 3000);
+
+            // The scan dialog, as a scanner has just typed into it.
+            {
+                QQmlComponent component(&engine);
+                component.setData("import Stockmere\nBarcodeScanDialog {}", QUrl());
+                std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+                    {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}}));
+                if (dialog) {
+                    QMetaObject::invokeMethod(dialog.get(), "open");
+                    wait(300);
+                    if (QObject* field = findNamed(window, "barcodeScanField"))
+                        field->setProperty("text", QStringLiteral("6901234567892"));
+                    save(QStringLiteral("scan_dialog") + suffix);
+                    QMetaObject::invokeMethod(dialog.get(), "close");
+                    wait(200);
+                } else {
+                    out << "cannot make the scan dialog: " << component.errorString() << Qt::endl;
+                    ++failures;
+                }
+            }
 
             context.deviceLayout.setDevice(QStringLiteral("android"), 400);
             save(QStringLiteral("phone_gate") + suffix);
