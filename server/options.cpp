@@ -150,6 +150,43 @@ Command parseServe(const std::vector<std::string>& args)
     return options;
 }
 
+// What the shop commands share: --data, --manager and, where the command keeps
+// copies, --keep-copies.
+struct ShopTarget {
+    std::filesystem::path& dataDir;
+    std::int64_t& managerId;
+    int* keepCopies = nullptr;
+};
+
+enum class Parsed { other, taken, bad };
+
+Parsed readShopOption(const std::string& name, const std::string& value, const ShopTarget& target, UsageError& error)
+{
+    if (name == "--data") {
+        target.dataDir = value;
+        return Parsed::taken;
+    }
+    if (name == "--manager") {
+        const auto id = text::parseId(value);
+        if (!id) {
+            error = UsageError {"--manager needs a manager id"};
+            return Parsed::bad;
+        }
+        target.managerId = *id;
+        return Parsed::taken;
+    }
+    if (name == "--keep-copies" && target.keepCopies) {
+        const auto number = parseNumber<int>(value);
+        if (!number || *number < 2 || *number > 1000) {
+            error = UsageError {"--keep-copies needs a number from 2 to 1000"};
+            return Parsed::bad;
+        }
+        *target.keepCopies = *number;
+        return Parsed::taken;
+    }
+    return Parsed::other;
+}
+
 Command parseAddHdImage(const std::vector<std::string>& args)
 {
     AddHdImageOptions options;
@@ -164,14 +201,16 @@ Command parseAddHdImage(const std::vector<std::string>& args)
         const auto value = reader.takeValue();
         if (!value)
             return UsageError {"missing value for " + name};
-        if (name == "--data") {
-            options.dataDir = *value;
-        } else if (name == "--manager") {
-            const auto id = text::parseId(*value);
-            if (!id)
-                return UsageError {"--manager needs a manager id"};
-            options.managerId = *id;
-        } else if (name == "--goods") {
+        UsageError error;
+        switch (readShopOption(name, *value, {options.dataDir, options.managerId}, error)) {
+        case Parsed::bad:
+            return error;
+        case Parsed::taken:
+            continue;
+        case Parsed::other:
+            break;
+        }
+        if (name == "--goods") {
             options.goodsName = *value;
         } else if (name == "--url") {
             options.url = *value;
@@ -198,20 +237,17 @@ Command parseArchive(const std::vector<std::string>& args)
         const auto value = reader.takeValue();
         if (!value)
             return UsageError {"missing value for " + name};
-        if (name == "--data") {
-            options.dataDir = *value;
-        } else if (name == "--manager") {
-            const auto id = text::parseId(*value);
-            if (!id)
-                return UsageError {"--manager needs a manager id"};
-            options.managerId = *id;
-        } else if (name == "--before") {
+        UsageError error;
+        switch (readShopOption(name, *value, {options.dataDir, options.managerId, &options.keepCopies}, error)) {
+        case Parsed::bad:
+            return error;
+        case Parsed::taken:
+            continue;
+        case Parsed::other:
+            break;
+        }
+        if (name == "--before") {
             options.before = *value;
-        } else if (name == "--keep-copies") {
-            const auto number = parseNumber<int>(*value);
-            if (!number || *number < 2 || *number > 1000)
-                return UsageError {"--keep-copies needs a number from 2 to 1000"};
-            options.keepCopies = *number;
         } else {
             return UsageError {"unknown option " + name};
         }
@@ -231,19 +267,16 @@ Command parseVersions(const std::vector<std::string>& args, bool restore)
         const auto value = reader.takeValue();
         if (!value)
             return UsageError {"missing value for " + name};
-        if (name == "--data") {
-            options.dataDir = *value;
-        } else if (name == "--manager") {
-            const auto id = text::parseId(*value);
-            if (!id)
-                return UsageError {"--manager needs a manager id"};
-            options.managerId = *id;
-        } else if (name == "--keep-copies") {
-            const auto number = parseNumber<int>(*value);
-            if (!number || *number < 2 || *number > 1000)
-                return UsageError {"--keep-copies needs a number from 2 to 1000"};
-            options.keepCopies = *number;
-        } else if (restore && name == "--version") {
+        UsageError error;
+        switch (readShopOption(name, *value, {options.dataDir, options.managerId, &options.keepCopies}, error)) {
+        case Parsed::bad:
+            return error;
+        case Parsed::taken:
+            continue;
+        case Parsed::other:
+            break;
+        }
+        if (restore && name == "--version") {
             const auto id = text::parseId(*value);
             if (!id)
                 return UsageError {"--version needs a version number"};

@@ -68,7 +68,7 @@ public:
 
     // The application's upload: text fields, then the file part.
     Reply upload(const QString& type, const QString& managerId, const QByteArray& zip, const Identity& who,
-                 const QString& fileField = QStringLiteral("upFile[]"))
+                 const QString& fileField = QStringLiteral("upFile[]"), const Params& extra = {})
     {
         auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         auto addField = [&](const QString& name, const QString& value) {
@@ -82,6 +82,8 @@ public:
             addField(QStringLiteral("type"), type);
         if (!managerId.isNull())
             addField(QStringLiteral("manager_id"), managerId);
+        for (const auto& [name, value] : extra)
+            addField(name, value);
         if (!fileField.isEmpty()) {
             QHttpPart file;
             file.setHeader(QNetworkRequest::ContentDispositionHeader,
@@ -100,27 +102,7 @@ public:
     // A database upload with extra text fields before the file part.
     Reply uploadWithFields(const QString& managerId, const QByteArray& zip, const Identity& who, const Params& extra)
     {
-        auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        auto addField = [&](const QString& name, const QString& value) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(name));
-            part.setBody(value.toUtf8());
-            multipart->append(part);
-        };
-        addField(QStringLiteral("type"), QStringLiteral("data"));
-        addField(QStringLiteral("manager_id"), managerId);
-        for (const auto& [name, value] : extra)
-            addField(name, value);
-        QHttpPart file;
-        file.setHeader(QNetworkRequest::ContentDispositionHeader,
-                       QStringLiteral("form-data; name=\"upFile[]\"; filename=\"FMDB.zip\""));
-        file.setBody(zip);
-        multipart->append(file);
-        QNetworkRequest request(QUrl(m_server.apiBaseUrl() + QStringLiteral("/UploadFilesHztData")));
-        addHeaders(request, who);
-        QNetworkReply* reply = m_network.post(request, multipart);
-        multipart->setParent(reply);
-        return finish(reply);
+        return upload(QStringLiteral("data"), managerId, zip, who, QStringLiteral("upFile[]"), extra);
     }
 
     // A plain GET below the server root, e.g. a download_path.

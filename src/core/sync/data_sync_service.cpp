@@ -172,22 +172,23 @@ QCoro::Task<DownloadService::UploadResult> DataSyncService::uploadLocked(QString
         // A consistent copy: writes that land while the zip is made do not tear it.
         m_database.backupTo(snapshot);
         // Named, not temporaries: GCC 12 ends a temporary's life at the suspension inside co_await.
-        QFuture<bool> zipping = QtConcurrent::run([snapshot, zip] {
+        // The digest of what is sent is taken on the worker too: a large shop's file
+        // takes a while to read.
+        QFuture<std::optional<QString>> zipping = QtConcurrent::run([snapshot, zip]() -> std::optional<QString> {
             try {
                 ZipService::zipSingleFile(snapshot, zip);
-                return true;
+                return fileDigest(snapshot);
             } catch (const std::exception& error) {
                 qCWarning(lcSync) << error.what();
-                return false;
+                return std::nullopt;
             }
         });
-        const bool zipped = co_await zipping;
+        const std::optional<QString> digest = co_await zipping;
         if (!self)
             co_return DownloadService::UploadResult{};
-        if (zipped && session == m_session) {
+        if (digest && session == m_session) {
             // Noted before sending: if the answer is lost, the copy on the server is still known as ours.
-            const ordered_json sent{{"manager_id", managerId.toStdString()},
-                                    {"sha256", fileDigest(snapshot).toStdString()}};
+            const ordered_json sent{{"manager_id", managerId.toStdString()}, {"sha256", digest->toStdString()}};
             writePrivateFile(QDir(m_database.supportDirectory()).filePath(kUploadedFile),
                              QByteArray::fromStdString(sent.dump()));
             // The team version this database was built on; "0": the server had none.

@@ -792,6 +792,10 @@ StockTakingSubmitResult ExtensionRepository::submitStockTaking(const QList<Stock
 
         SQLite::Statement book(db, "select * from " + storage
                                        + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
+        const std::string setCount = "update " + storage
+            + " set BG_goodsCount = ?, BG_goodsStorageTime = ?, BG_bg_updateTime = ?";
+        SQLite::Statement updateCount(db, setCount + " where BG_bg_id = ?");
+        SQLite::Statement updateWithSpecs(db, setCount + ", BG_goodsParamsArr = ? where BG_bg_id = ?");
         std::optional<SQLite::Statement> gain;
         if (Db::tableExists(db, gainsTable))
             gain.emplace(db, "insert into " + gainsTable
@@ -855,9 +859,8 @@ StockTakingSubmitResult ExtensionRepository::submitStockTaking(const QList<Stock
                 fixedText(roundMoney((isGain ? item.purchasePrice : item.salePrice) * difference), 2);
             const QString recordId = idPrefix + QString::number(index);
 
-            SQLite::Statement update(db, "update " + storage
-                                             + " set BG_goodsCount = ?, BG_goodsStorageTime = ?, BG_bg_updateTime = ?"
-                                             + (change.specs ? ", BG_goodsParamsArr = ?" : "") + " where BG_bg_id = ?");
+            SQLite::Statement& update = change.specs ? updateWithSpecs : updateCount;
+            update.reset();
             bindText(update, 1, countedText);
             bindText(update, 2, storageTime);
             bindText(update, 3, recordTime);
@@ -1072,15 +1075,8 @@ std::optional<QString> ExtensionRepository::transferStock(const QString& kind, c
                 QList<SpecItem> specs = existing->specs;
                 if (existing->type == GoodsType::normal && existing->count > 0)
                     specs.append({{}, {}, existing->count, {}, {}, {}, {}, {}});
-                for (const SpecItem& moved : taken.moved) {
-                    const auto same = std::find_if(specs.begin(), specs.end(), [&moved](const SpecItem& spec) {
-                        return spec.color == moved.color && spec.size == moved.size;
-                    });
-                    if (same != specs.end())
-                        same->count = roundQuantity(same->count + moved.count);
-                    else
-                        specs.append(moved);
-                }
+                for (const SpecItem& moved : taken.moved)
+                    StockBreakdown::mergeSpec(specs, moved);
                 targetSpecs = specs;
             } else {
                 throw WarehouseStateError(QStringLiteral("目标仓库的同名商品不是规格商品：")

@@ -112,6 +112,17 @@ QString goodsLabel(const Goods& goods)
     return goods.kind + QStringLiteral(" / ") + goods.name;
 }
 
+void mergeSpec(QList<SpecItem>& specs, const SpecItem& spec)
+{
+    const auto same = std::find_if(specs.begin(), specs.end(), [&spec](const SpecItem& held) {
+        return held.color == spec.color && held.size == spec.size;
+    });
+    if (same != specs.end())
+        same->count = roundQuantity(same->count + spec.count);
+    else
+        specs.append(spec);
+}
+
 void insertBatch(SQLite::Database& db, int warehouseId, const QString& kind, const QString& name, double count,
                  const QString& recordTime, const QString& storageTime, const QString& expirationTime)
 {

@@ -68,6 +68,10 @@ Change take(SQLite::Database& db, int warehouseId, const Goods& goods, double qu
 Change add(SQLite::Database& db, int warehouseId, const Goods& goods, double quantity, const QString& batchTime,
            const QString& storageTime, Purpose purpose);
 
+// Adds `spec` to the list: the same colour and size gains its count (its prices
+// and thresholds stay), a new one is appended whole.
+void mergeSpec(QList<SpecItem>& specs, const SpecItem& spec);
+
 // Inserts one batch row; `recordTime` gives the id's digits.
 void insertBatch(SQLite::Database& db, int warehouseId, const QString& kind, const QString& name, double count,
                  const QString& recordTime, const QString& storageTime, const QString& expirationTime);

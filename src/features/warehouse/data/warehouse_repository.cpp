@@ -144,15 +144,9 @@ void restockWithAverageCost(SQLite::Database& db, int warehouseId, const QString
 void mergeSpecEntries(QList<SpecItem>& specs, const QList<StockInSpecEntry>& entries, double salePrice)
 {
     for (const StockInSpecEntry& entry : entries) {
-        const auto same = std::find_if(specs.begin(), specs.end(), [&entry](const SpecItem& spec) {
-            return spec.color == entry.color && spec.size == entry.size;
-        });
-        if (same != specs.end()) {
-            same->count = roundQuantity(same->count + entry.count);
-        } else {
-            specs.append({entry.color, entry.size, entry.count, entry.purchasePrice,
-                          entry.salePrice.isEmpty() ? plainNumber(salePrice) : entry.salePrice, {}, {}, {}});
-        }
+        StockBreakdown::mergeSpec(specs, {entry.color, entry.size, entry.count, entry.purchasePrice,
+                                          entry.salePrice.isEmpty() ? plainNumber(salePrice) : entry.salePrice,
+                                          {}, {}, {}});
     }
 }
 
@@ -261,12 +255,7 @@ WarehouseRepository::Stamp WarehouseRepository::stampAfter(const Stamp& previous
 WarehouseRepository::Stamp WarehouseRepository::stampAt(qint64 ms) const
 {
     const QDateTime time = QDateTime::fromMSecsSinceEpoch(ms);
-    Stamp result{SmrTime::recordTime(time), SmrTime::storageTime(time), {}, ms};
-    for (const QChar c : result.recordTime) {
-        if (c.isDigit())
-            result.digits.append(c);
-    }
-    return result;
+    return {SmrTime::recordTime(time), SmrTime::storageTime(time), ms};
 }
 
 void WarehouseRepository::write(const std::function<void(SQLite::Database&)>& work)

@@ -121,7 +121,6 @@ private:
     struct Stamp {
         QString recordTime;
         QString storageTime;
-        QString digits; // the record time's digits, for batch ids
         qint64 milliseconds = 0;
     };
     // One reading of the clock; strictly increasing for the database, so two
