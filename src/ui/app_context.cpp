@@ -22,6 +22,7 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
     : supportDirectory(supportDirectory),
       serviceHosts(ServiceHosts::load(supportDirectory)),
       database(supportDirectory),
+      readPool(supportDirectory),
       apiClient(network, supportDirectory, serviceHosts.apiBaseUrl()),
       authStorage(supportDirectory, credentialStoreFor(credentials, supportDirectory)),
       authModel(apiClient, authStorage),
@@ -33,7 +34,7 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
       homeFunctionsModel(supportDirectory),
       profileDataModel(authModel, apiClient),
       operationPasswordStore(supportDirectory),
-      appDatabase(database),
+      appDatabase(database, readPool),
       systemBrowser(browserLauncher, serviceHosts)
 {
     themeModel.setSystemDarkProvider([] {
@@ -46,6 +47,8 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
                      [this] { router.setSignedIn(authModel.signedIn()); });
     QObject::connect(&authModel, &AuthModel::signedOutByServer, &toast,
                      [this](const QString& message) { toast.show(message); });
+    // Readers opened on the replaced file must not answer for the new one.
+    QObject::connect(&dataSync, &DataSyncService::databaseReplaced, &toast, [this] { readPool.reset(); });
 }
 
 void AppContext::wireSync()

@@ -61,6 +61,8 @@ public:
     NativeLifecycleChannel lifecycleChannel;
     SystemBrowserLauncher browserLauncher;
     LocalDatabase database;
+    // Reads off the UI thread; closed and reopened when a team copy replaces the file.
+    DatabaseReadPool readPool;
     QNetworkAccessManager network;
     ApiClient apiClient;
     AuthStorage authStorage;

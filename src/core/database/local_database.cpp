@@ -102,8 +102,8 @@ bool keepAside(const QString& path, const QString& asidePath)
 
 } // namespace
 
-LocalDatabase::LocalDatabase(QString supportDirectory)
-    : m_supportDirectory(std::move(supportDirectory))
+LocalDatabase::LocalDatabase(QString supportDirectory, Access access)
+    : m_supportDirectory(std::move(supportDirectory)), m_access(access)
 {
 }
 
@@ -123,9 +123,16 @@ SQLite::Database& LocalDatabase::open()
 
 std::unique_ptr<SQLite::Database> LocalDatabase::openConnection()
 {
+    if (m_access == Access::ReadOnly) {
+        auto db = std::make_unique<SQLite::Database>(databasePath().toStdString(), SQLite::OPEN_READONLY,
+                                                     kBusyTimeoutMs);
+        db->exec("PRAGMA cache_size=-32768");
+        return db;
+    }
     const QString path = _ensureDatabaseFile();
     removeStaleMarkerFiles();
-    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE);
+    // Readers on other threads hold the file briefly; a commit waits for them.
+    auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
     // A busy shop's goods table is several MB and every stock lookup reads all of
     // it (the lookups order by the sort number); keep it in the page cache.
     db->exec("PRAGMA cache_size=-32768");
@@ -178,6 +185,8 @@ void LocalDatabase::_ensureSchema(SQLite::Database& db, bool throwOnError)
 
 void LocalDatabase::writeDirtyMarker()
 {
+    if (m_access == Access::ReadOnly)
+        throw std::logic_error("a read-only database connection cannot record a change");
     if (!QDir().mkpath(m_supportDirectory))
         throw std::runtime_error("cannot create the support directory for the change marker");
     QSaveFile marker(m_supportDirectory + QLatin1Char('/') + kDirtyFileName);

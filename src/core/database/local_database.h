@@ -19,7 +19,13 @@ public:
     static inline const QString kDatabaseFileName = QStringLiteral("FMDB.db");
     static inline const QString kDirtyFileName = QStringLiteral("FMDB.dirty");
 
-    explicit LocalDatabase(QString supportDirectory);
+    // A read-only instance never creates, changes or marks the file: it is a
+    // second connection for reads off the UI thread, beside the one writer.
+    enum class Access { ReadWrite, ReadOnly };
+    // How long a connection waits for another connection's lock before failing.
+    static constexpr int kBusyTimeoutMs = 5000;
+
+    explicit LocalDatabase(QString supportDirectory, Access access = Access::ReadWrite);
     ~LocalDatabase();
     LocalDatabase(const LocalDatabase&) = delete;
     LocalDatabase& operator=(const LocalDatabase&) = delete;
@@ -30,6 +36,8 @@ public:
     // The shared connection; opens (and if needed creates) the file on first use.
     SQLite::Database& open();
     bool isOpen() const { return m_connection != nullptr; }
+    // Closes the connection; the next open() opens the file at the path afresh.
+    void close() { m_connection.reset(); }
 
     // Writes the marker and tells the listener; throws when the marker cannot be written.
     void markDirtyForUpload();
@@ -84,6 +92,7 @@ private:
     std::unique_ptr<SQLite::Database> openConnection();
 
     QString m_supportDirectory;
+    Access m_access = Access::ReadWrite;
     std::unique_ptr<SQLite::Database> m_connection;
     std::optional<QStringList> m_archivePaths;
     std::function<void()> m_onMarkedDirty;

@@ -41,7 +41,8 @@ QStringList messages(const QSignalSpy& spy)
 struct Shop {
     QTemporaryDir dir;
     LocalDatabase database {dir.path()};
-    AppDatabase handle {database};
+    DatabaseReadPool readPool {dir.path()};
+    AppDatabase handle {database, readPool};
     WarehouseModel warehouses {dir.path()};
     OperationPasswordStore passwords {dir.path(), 1000};
     OperationGuard guard;

@@ -754,10 +754,15 @@ void WarehouseRepository::saveGoodsKinds(const QStringList& kinds, int warehouse
 
 bool WarehouseRepository::syncGoodsKindsFromRecords(int warehouseId)
 {
+    return addMissingGoodsKinds(missingGoodsKinds(warehouseId), warehouseId);
+}
+
+QStringList WarehouseRepository::missingGoodsKinds(int warehouseId)
+{
     SQLite::Database& db = m_database.open();
     const std::string storage = table(TableFamily::storage, warehouseId);
     if (!Db::tableExists(db, storage))
-        return false;
+        return {};
     const QStringList current = _goodsKindList(db, warehouseId);
     QStringList missing;
     SQLite::Statement query(db, "select distinct BG_goodsKind from " + storage
@@ -767,7 +772,22 @@ bool WarehouseRepository::syncGoodsKindsFromRecords(int warehouseId)
         if (!kind.isEmpty() && !current.contains(kind) && !missing.contains(kind))
             missing.append(kind);
     }
-    if (missing.isEmpty() || !Db::tableExists(db, table(TableFamily::userInfo, warehouseId)))
+    return missing;
+}
+
+bool WarehouseRepository::addMissingGoodsKinds(const QStringList& kinds, int warehouseId)
+{
+    if (kinds.isEmpty())
+        return false;
+    SQLite::Database& db = m_database.open();
+    if (!Db::tableExists(db, table(TableFamily::userInfo, warehouseId)))
+        return false;
+    const QStringList current = _goodsKindList(db, warehouseId);
+    QStringList missing;
+    for (const QString& kind : kinds)
+        if (!current.contains(kind) && !missing.contains(kind))
+            missing.append(kind);
+    if (missing.isEmpty())
         return false;
     saveGoodsKinds(missing + current, warehouseId);
     return true;

@@ -55,6 +55,10 @@ public:
     QStringList fetchGoodsKindList(int warehouseId);
     void saveGoodsKinds(const QStringList& kinds, int warehouseId);
     bool syncGoodsKindsFromRecords(int warehouseId);
+    // The two halves of the above: the read (safe on a read-only connection)
+    // and the write, which checks the list again before it adds.
+    QStringList missingGoodsKinds(int warehouseId);
+    bool addMissingGoodsKinds(const QStringList& kinds, int warehouseId);
     QList<GoodsImageItem> fetchGoodsImages(const QString& kind, const QString& name);
     void addGoodsImage(const QString& kind, const QString& name, const QString& address, int warehouseId);
     void removeGoodsImage(const QString& kind, const QString& name, const QString& address);

@@ -1,0 +1,192 @@
+#pragma once
+
+#include "features/warehouse/models/statistics_records.h"
+#include "models/home_functions_model.h"
+#include "features/warehouse/models/warehouse_records.h"
+#include "features/auth/data/auth_model.h"
+#include "features/profile/data/profile_data_model.h"
+#include "models/app_settings_model.h"
+#include "models/warehouse_model.h"
+#include "sync/data_sync_service.h"
+#include "ui/app_database.h"
+#include "ui/app_router.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+
+// One card of the overview.
+struct SummaryCardData {
+    QString titleZh;
+    QString titleEn;
+    QString value;
+    QString icon;
+    QString color;
+};
+
+// The dashboard's data and the rules for when it loads. Reads run on the
+// database's read pool; an answer that arrives after a newer load, a warehouse
+// switch or a database replacement is dropped. Bookings write on the UI
+// thread's connection and then reload.
+class DashboardController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(AppDatabase* database MEMBER m_database NOTIFY dependenciesChanged)
+    Q_PROPERTY(AuthModel* authModel MEMBER m_auth NOTIFY dependenciesChanged)
+    Q_PROPERTY(ProfileDataModel* profileData MEMBER m_profile NOTIFY dependenciesChanged)
+    Q_PROPERTY(DataSyncService* dataSync READ dataSync WRITE setDataSync NOTIFY dependenciesChanged)
+    Q_PROPERTY(WarehouseModel* warehouseModel MEMBER m_warehouses NOTIFY dependenciesChanged)
+    Q_PROPERTY(AppSettingsModel* settings MEMBER m_settings NOTIFY dependenciesChanged)
+    Q_PROPERTY(AppRouter* router MEMBER m_router NOTIFY dependenciesChanged)
+
+    Q_PROPERTY(int warehouseId READ warehouseId NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(QString error READ error NOTIFY changed)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+    Q_PROPERTY(QVariantList summaryCards READ summaryCardList NOTIFY changed)
+    Q_PROPERTY(int inventoryCount READ inventoryCount NOTIFY changed)
+    Q_PROPERTY(int stockInCount READ stockInCount NOTIFY changed)
+    Q_PROPERTY(int stockOutCount READ stockOutCount NOTIFY changed)
+    Q_PROPERTY(bool hasMoreStockIn READ hasMoreStockIn NOTIFY changed)
+    Q_PROPERTY(bool hasMoreStockOut READ hasMoreStockOut NOTIFY changed)
+    Q_PROPERTY(bool statisticsLoaded READ statisticsLoaded NOTIFY changed)
+    Q_PROPERTY(QString section READ sectionName NOTIFY selectionChanged)
+    Q_PROPERTY(QString panelFunction READ panelFunctionName NOTIFY selectionChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(bool banShown READ banShown NOTIFY changed)
+
+public:
+    explicit DashboardController(QObject* parent = nullptr);
+    ~DashboardController() override;
+
+    DataSyncService* dataSync() const { return m_dataSync; }
+    void setDataSync(DataSyncService* service);
+
+    int warehouseId() const { return m_warehouseId; }
+    bool loading() const { return m_loading; }
+    QString error() const { return m_error.value_or(QString()); }
+    bool hasError() const { return m_error.has_value(); }
+    const WarehouseSummary& summary() const { return m_summary; }
+    const QList<WarehouseRecord>& inventory() const { return m_inventory; }
+    const QList<WarehouseRecord>& stockInRecords() const { return m_stockInRecords; }
+    const QList<WarehouseRecord>& stockOutRecords() const { return m_stockOutRecords; }
+    int inventoryCount() const { return int(m_inventory.size()); }
+    int stockInCount() const { return int(m_stockInRecords.size()); }
+    int stockOutCount() const { return int(m_stockOutRecords.size()); }
+    int stockInPage() const { return m_stockInPage; }
+    int stockOutPage() const { return m_stockOutPage; }
+    bool hasMoreStockIn() const { return m_hasMoreStockIn; }
+    bool hasMoreStockOut() const { return m_hasMoreStockOut; }
+    bool statisticsLoaded() const { return m_statisticsLoaded; }
+    const StatisticsFilter& stockInFilter() const { return m_stockInFilter; }
+    const StatisticsFilter& stockOutFilter() const { return m_stockOutFilter; }
+    DashboardSection section() const { return m_section; }
+    std::optional<HomeFunctionId> panelFunction() const { return m_panelFunction; }
+    QString sectionName() const;
+    QString panelFunctionName() const;
+    bool refreshing() const { return m_refreshing; }
+    bool banShown() const { return m_banShown; }
+
+    // The eight overview cards, figures with two decimals but the last.
+    static QList<SummaryCardData> summaryCards(const WarehouseSummary& summary, int nearExpiryDays);
+    QVariantList summaryCardList() const;
+    // Whether a record page of this many records may have a next one.
+    static bool pageIsFull(qsizetype count) { return count > 99; }
+
+    QCoro::Task<> load(std::optional<int> warehouseId = std::nullopt, int nearExpiryDays = 7);
+    QCoro::Task<> loadStockInPage(int page, StatisticsFilter filter);
+    QCoro::Task<> loadStockOutPage(int page, StatisticsFilter filter);
+    QCoro::Task<> ensureStatisticsLoaded();
+    // Bookings; a refusal or failure is thrown to the caller.
+    QCoro::Task<> addStockInFull(StockInInput input);
+    QCoro::Task<> addRestockFull(StockInInput input);
+    QCoro::Task<> addStockOut(QString customerName, QString goodsKind, QString goodsName, double count,
+                              double totalPrice, QString mark);
+    QCoro::Task<> addStockOutFull(StockOutInput input);
+    // The operation panel's callbacks.
+    QCoro::Task<> onStockIn(StockInInput input);
+    QCoro::Task<> onStockOut(StockOutInput input);
+    QCoro::Task<> reloadActive();
+
+    // The page was shown: follows the warehouse, the near-expiry setting and
+    // the team data from now on; the first time it syncs with the server first.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void reload() { reloadActive(); }
+    // The top bar's refresh: the user, the server, then the data; ends with a toast.
+    Q_INVOKABLE void refreshAll() { refreshAllTask(); }
+    QCoro::Task<> refreshAllTask();
+    QCoro::Task<> refreshUserInfo();
+    QCoro::Task<DbSyncResult> syncFromServer();
+    // A home function chosen on the module panel or on the more-features sheet.
+    Q_INVOKABLE void handleFunction(const QString& name, bool fromMoreSheet);
+    // Drops the answers of every read started before (the database was replaced).
+    Q_INVOKABLE void discardPendingReads();
+    static std::optional<int> profileTargetFor(HomeFunctionId id);
+    static QString routeFor(HomeFunctionId id);
+
+signals:
+    void dependenciesChanged();
+    void changed();
+    void selectionChanged();
+    void refreshingChanged();
+    // The blocking dialog of a banned account should show.
+    void banDialogRequested();
+    void toastRequested(const QString& zh, const QString& en);
+
+private:
+    void followState();
+    QCoro::Task<> firstShow();
+    QCoro::Task<> loadPage(bool stockOut, int page, StatisticsFilter filter);
+    int activeWarehouse() const;
+    int nearExpiryDays() const;
+    void setSelection(DashboardSection section, std::optional<HomeFunctionId> panel);
+
+    AppDatabase* m_database = nullptr;
+    AuthModel* m_auth = nullptr;
+    ProfileDataModel* m_profile = nullptr;
+    DataSyncService* m_dataSync = nullptr;
+    WarehouseModel* m_warehouses = nullptr;
+    AppSettingsModel* m_settings = nullptr;
+    AppRouter* m_router = nullptr;
+    QMetaObject::Connection m_replacedConnection;
+    // The process-wide objects outlive every page; these are not owned.
+
+    int m_warehouseId = 1;
+    int m_nearExpiryDays = 7;
+    bool m_loading = true;
+    std::optional<QString> m_error;
+    WarehouseSummary m_summary;
+    QList<WarehouseRecord> m_inventory;
+    QList<WarehouseRecord> m_stockInRecords;
+    QList<WarehouseRecord> m_stockOutRecords;
+    int m_stockInPage = 0;
+    int m_stockOutPage = 0;
+    StatisticsFilter m_stockInFilter;
+    StatisticsFilter m_stockOutFilter;
+    bool m_hasMoreStockIn = true;
+    bool m_hasMoreStockOut = true;
+    bool m_statisticsLoaded = false;
+
+    DashboardSection m_section = DashboardSection::preview;
+    std::optional<HomeFunctionId> m_panelFunction;
+    std::optional<int> m_seenWarehouseId;
+    std::optional<int> m_seenNearExpiryDays;
+    bool m_refreshing = false;
+    bool m_initialSyncDone = false;
+    int m_seenSyncGeneration = 0;
+    bool m_banShown = false;
+    bool m_started = false;
+
+    // Answers carry the ticket of their request; a newer request or a database
+    // replacement moves these on and the old answers are dropped.
+    quint64 m_loadTicket = 0;
+    quint64 m_dataEpoch = 0;
+    quint64 m_pageTicket[2] = {0, 0};
+    quint64 m_statisticsTicket = 0;
+};
