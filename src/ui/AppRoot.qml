@@ -17,7 +17,11 @@ Item {
         "/splash": splashPage,
         "/login": loginPage,
         "/": dashboardPage,
-        "/profile": profilePage
+        "/profile": profilePage,
+        "/cashier": cashierPage,
+        "/combination": combinationPage,
+        "/prestock": preStockPage,
+        "/settings": settingsPage
     })
 
     function pageFor(location) {
@@ -31,6 +35,10 @@ Item {
     Component { id: loginPage; LoginPage {} }
     Component { id: dashboardPage; DashboardPage {} }
     Component { id: profilePage; ProfilePage {} }
+    Component { id: cashierPage; PendingFeaturePage { functionId: "cashier"; titleZh: "收银台"; titleEn: "Cashier" } }
+    Component { id: combinationPage; PendingFeaturePage { functionId: "combo"; titleZh: "组合销售"; titleEn: "Combo Sales" } }
+    Component { id: preStockPage; PendingFeaturePage { functionId: "replenishment"; titleZh: "预入库"; titleEn: "Pre-Stock" } }
+    Component { id: settingsPage; PendingFeaturePage { titleZh: "设置"; titleEn: "Settings" } }
 
     MobileUnsupportedGate {
         anchors.fill: parent

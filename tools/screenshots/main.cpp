@@ -3,6 +3,7 @@
 // Each page in Chinese and English, light and dark.
 #include "features/auth/models/user_model.h"
 #include "features/profile/controllers/profile_quick_target.h"
+#include "features/warehouse/data/warehouse_repository.h"
 #include "ui/app_context.h"
 #include "ui/app_window.h"
 #include "ui/stockmere_application.h"
@@ -202,11 +203,31 @@ int main(int argc, char** argv)
         out << "no reference server: the profile pages are left out" << Qt::endl;
         ++failures;
     }
-    // Some stock and named warehouses for the warehouse view.
-    context.database.open().exec("insert into storage_1 (BG_goodsKind, BG_goodsName, BG_goodsCount) "
-                                 "values ('饮料', '矿泉水', '48'), ('饮料', '可乐', '24.5')");
-    context.database.open().exec("insert into storage_2 (BG_goodsKind, BG_goodsName, BG_goodsCount) "
-                                 "values ('零食', '薯片', '12')");
+    // A small shop booked the way the screens book: goods of every kind, this
+    // month's stock in and out, a batch close to its expiry; named warehouses.
+    {
+        WarehouseRepository shop(context.database);
+        struct Goods { const char* kind; const char* name; double count, cost, price; };
+        const Goods goods[] = {
+            {"饮料", "矿泉水 550ml", 48, 0.8, 2}, {"饮料", "可乐 330ml", 36, 1.6, 3.5},
+            {"饮料", "橙汁 1L", 20, 4.2, 8}, {"零食", "原味薯片", 30, 3.1, 6.5},
+            {"零食", "巧克力饼干", 25, 5, 9.9}, {"日用品", "抽纸 3包装", 40, 6.5, 12.8},
+            {"日用品", "洗洁精 500g", 18, 4.8, 9.5}, {"粮油", "东北大米 5kg", 12, 28, 45},
+        };
+        for (const Goods& g : goods)
+            shop.addStockIn(QString::fromUtf8(g.kind), QString::fromUtf8(g.name), QStringLiteral("鑫源批发"), 1,
+                            g.count, g.cost, g.price);
+        shop.addFreshStockIn(QDate::currentDate().addDays(3).toString(Qt::ISODate), QStringLiteral("乳品"),
+                             QStringLiteral("鲜牛奶 1L"), {}, QStringLiteral("晨光乳业"), 24, 6, 11.5, 1);
+        const struct { const char* name; const char* kind; double count, price; } sales[] = {
+            {"矿泉水 550ml", "饮料", 12, 2}, {"可乐 330ml", "饮料", 10, 3.5}, {"原味薯片", "零食", 6, 6.5},
+            {"抽纸 3包装", "日用品", 8, 12.8}, {"东北大米 5kg", "粮油", 2, 45}, {"矿泉水 550ml", "饮料", 6, 2},
+        };
+        for (const auto& sale : sales)
+            shop.addStockOut(QStringLiteral("张阿姨"), QString::fromUtf8(sale.kind), QString::fromUtf8(sale.name), 1,
+                             sale.count, sale.count * sale.price);
+        shop.addStockIn(QStringLiteral("零食"), QStringLiteral("坚果礼盒"), {}, 2, 12, 35, 68);
+    }
     context.warehouseModel.rename(1, QStringLiteral("门店"));
     context.warehouseModel.rename(2, QStringLiteral("后仓"));
 
@@ -259,7 +280,25 @@ int main(int argc, char** argv)
             context.authStorage.save(user);
             context.authModel.restore();
             waitFor([&] { return context.router.location() == AppRouter::kDashboard; }, 3000);
+            waitFor([&] { return isShown(window, "overviewContent"); }, 5000);
+            context.toast.hide();
             save(QStringLiteral("dashboard") + suffix);
+            for (const char* section : {"stockIn", "stockOut", "statistics", "cashier"}) {
+                press(window, qPrintable(QStringLiteral("moduleCard_") + QLatin1String(section)));
+                save(QStringLiteral("dashboard_%1").arg(QLatin1String(section)) + suffix);
+            }
+            press(window, "moduleCard_preview");
+            if (QObject* panel = findNamed(window, "modulePanel"))
+                QMetaObject::invokeMethod(panel, "openMore");
+            save(QStringLiteral("dashboard_more") + suffix);
+            closePopup(window, "moreFeaturesSheet");
+            openPopup(window, "warehouseSwitcher");
+            wait(300);
+            save(QStringLiteral("dashboard_warehouses") + suffix);
+            closePopup(window, "warehouseSwitcher");
+            openPopup(window, "banDialog");
+            save(QStringLiteral("dashboard_banned") + suffix);
+            closePopup(window, "banDialog");
             context.authModel.logout();
             waitFor([&] { return context.router.location() == AppRouter::kLogin; }, 3000);
 

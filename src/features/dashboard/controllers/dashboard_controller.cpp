@@ -168,6 +168,63 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     }
     m_loading = false;
     emit changed();
+    if (failure.isEmpty())
+        co_await loadOverviewExtras(ticket);
+}
+
+QCoro::Task<> DashboardController::loadOverviewExtras(quint64 ticket)
+{
+    const QPointer<DashboardController> self(this);
+    m_topSellingLoading = true;
+    m_warningsLoading = true;
+    emit changed();
+    DatabaseReadPool& pool = m_database->readPool();
+    auto topFuture = pool.run([](LocalDatabase& db) { return WarehouseRepository(db).fetchTopSellingProducts(); });
+    auto warningFuture = pool.run([](LocalDatabase& db) { return ExtensionRepository(db).fetchInventoryWarnings(); });
+    auto warnings = co_await warningFuture;
+    if (!self || ticket != m_loadTicket)
+        co_return;
+    if (!warnings.ok())
+        qCWarning(lcDashboard).noquote() << "inventory alerts:" << warnings.error;
+    m_warnings = warnings.ok() ? std::move(*warnings.value) : QList<InventoryWarningItem>();
+    m_warningsLoading = false;
+    emit changed();
+    auto top = co_await topFuture;
+    if (!self || ticket != m_loadTicket)
+        co_return;
+    if (!top.ok())
+        qCWarning(lcDashboard).noquote() << "best sellers:" << top.error;
+    m_topSelling = top.ok() ? std::move(*top.value) : QList<TopSellingProduct>();
+    m_topSellingLoading = false;
+    emit changed();
+}
+
+QVariantList DashboardController::topSellingList() const
+{
+    QVariantList list;
+    double sum = 0;
+    for (const TopSellingProduct& product : m_topSelling)
+        sum += product.total;
+    for (const TopSellingProduct& product : m_topSelling)
+        list.append(QVariantMap{{QStringLiteral("name"), product.name},
+                                {QStringLiteral("total"), twoDecimals(product.total)},
+                                {QStringLiteral("share"), sum > 0 ? product.total / sum : 0.0}});
+    return list;
+}
+
+QVariantList DashboardController::inventoryWarningList() const
+{
+    auto oneDecimal = [](std::optional<double> value) {
+        return value ? QString::number(*value, 'f', 1) : QStringLiteral("-");
+    };
+    QVariantList list;
+    for (const InventoryWarningItem& item : m_warnings)
+        list.append(QVariantMap{{QStringLiteral("title"), item.goodsKind + QStringLiteral(" · ") + item.displayName},
+                                {QStringLiteral("isOver"), item.isOver},
+                                {QStringLiteral("limit"), item.isOver ? QStringLiteral("超上限 ") + oneDecimal(item.maxCount)
+                                                                      : QStringLiteral("低于下限 ") + oneDecimal(item.minCount)},
+                                {QStringLiteral("count"), QString::number(item.count, 'f', 1) + item.firstUnit}});
+    return list;
 }
 
 QCoro::Task<> DashboardController::loadPage(bool stockOut, int page, StatisticsFilter filter)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/warehouse/models/extension_records.h"
 #include "features/warehouse/models/statistics_records.h"
 #include "models/home_functions_model.h"
 #include "features/warehouse/models/warehouse_records.h"
@@ -60,6 +61,13 @@ class DashboardController : public QObject {
     Q_PROPERTY(QString panelFunction READ panelFunctionName NOTIFY selectionChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(bool banShown READ banShown NOTIFY changed)
+    // The overview's best sellers and inventory alerts, read after the figures.
+    Q_PROPERTY(bool topSellingLoading READ topSellingLoading NOTIFY changed)
+    Q_PROPERTY(QVariantList topSelling READ topSellingList NOTIFY changed)
+    Q_PROPERTY(bool warningsLoading READ warningsLoading NOTIFY changed)
+    Q_PROPERTY(QVariantList inventoryWarnings READ inventoryWarningList NOTIFY changed)
+    // Every card of the overview shows its data.
+    Q_PROPERTY(bool overviewComplete READ overviewComplete NOTIFY changed)
 
 public:
     explicit DashboardController(QObject* parent = nullptr);
@@ -92,6 +100,13 @@ public:
     QString panelFunctionName() const;
     bool refreshing() const { return m_refreshing; }
     bool banShown() const { return m_banShown; }
+    bool topSellingLoading() const { return m_topSellingLoading; }
+    bool warningsLoading() const { return m_warningsLoading; }
+    const QList<TopSellingProduct>& topSellingProducts() const { return m_topSelling; }
+    const QList<InventoryWarningItem>& warnings() const { return m_warnings; }
+    QVariantList topSellingList() const;
+    QVariantList inventoryWarningList() const;
+    bool overviewComplete() const { return !m_loading && !m_topSellingLoading && !m_warningsLoading; }
 
     // The eight overview cards, figures with two decimals but the last.
     static QList<SummaryCardData> summaryCards(const WarehouseSummary& summary, int nearExpiryDays);
@@ -142,6 +157,7 @@ signals:
 private:
     void followState();
     QCoro::Task<> firstShow();
+    QCoro::Task<> loadOverviewExtras(quint64 ticket);
     QCoro::Task<> loadPage(bool stockOut, int page, StatisticsFilter filter);
     int activeWarehouse() const;
     int nearExpiryDays() const;
@@ -172,6 +188,10 @@ private:
     bool m_hasMoreStockIn = true;
     bool m_hasMoreStockOut = true;
     bool m_statisticsLoaded = false;
+    bool m_topSellingLoading = true;
+    bool m_warningsLoading = true;
+    QList<TopSellingProduct> m_topSelling;
+    QList<InventoryWarningItem> m_warnings;
 
     DashboardSection m_section = DashboardSection::preview;
     std::optional<HomeFunctionId> m_panelFunction;

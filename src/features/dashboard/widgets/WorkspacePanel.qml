@@ -1,0 +1,339 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Stockmere
+import Stockmere.State
+
+// The right side of the dashboard: the chosen section (overview, stock in,
+// stock out, statistics) or the sales panel chosen on the module panel.
+Item {
+    id: root
+    required property var controller
+    readonly property bool overview: root.controller.panelFunction.length === 0 && root.controller.section === "preview"
+    readonly property var palette: ["#00BFFF", "#FF920F", "#43A047", "#8E24AA", "#E53935", "#3949AB", "#00897B",
+                                    "#F4511E", "#6D4C41", "#C0CA33"]
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 16
+        visible: root.controller.panelFunction.length === 0
+
+        RowLayout {
+            visible: root.overview
+            spacing: 8
+            AppIcon { name: "pie_chart"; size: 24; color: AppTheme.primary }
+            Text {
+                text: AppStrings.text("当月概览", "Monthly Overview")
+                color: AppTheme.text
+                font.pixelSize: 20
+                font.bold: true
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                objectName: "workspaceSpinner"
+                anchors.centerIn: parent
+                running: root.controller.loading
+                visible: running
+            }
+
+            Text {
+                objectName: "workspaceError"
+                anchors.centerIn: parent
+                width: parent.width - 48
+                visible: !root.controller.loading && root.controller.hasError
+                text: root.controller.error
+                color: AppTheme.error
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.pixelSize: 15
+            }
+
+            ColumnLayout {
+                objectName: "overviewContent"
+                anchors.fill: parent
+                spacing: 16
+                visible: root.overview && !root.controller.loading && !root.controller.hasError
+
+                GridLayout {
+                    Layout.fillWidth: true
+                    columns: 4
+                    rowSpacing: 14
+                    columnSpacing: 14
+                    Repeater {
+                        model: root.controller.summaryCards
+                        SummaryCard {
+                            required property var modelData
+                            required property int index
+                            objectName: "summaryCard_" + index
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: 1
+                            Layout.preferredHeight: 92
+                            card: modelData
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    spacing: 16
+                    OverviewSlot {
+                        objectName: "analyticsCard"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 5
+                        icon: "bar_chart"
+                        title: AppStrings.text("热销商品 Top 10 (出库)", "Top 10 Selling (Outbound)")
+                        subtitle: AppStrings.text("最近 1000 条出库记录销售额排名", "By sales of latest 1000 outbound")
+                        busy: root.controller.topSellingLoading
+                        empty: root.controller.topSelling.length === 0
+                        emptyText: AppStrings.text("暂无出库销售数据", "No outbound sales data")
+                        ListView {
+                            anchors.fill: parent
+                            clip: true
+                            spacing: 6
+                            model: root.controller.topSelling
+                            delegate: ColumnLayout {
+                                required property var modelData
+                                required property int index
+                                width: ListView.view.width
+                                spacing: 3
+                                RowLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 8
+                                    Rectangle {
+                                        width: 10; height: 10; radius: 5
+                                        color: root.palette[index % root.palette.length]
+                                    }
+                                    Text {
+                                        Layout.fillWidth: true
+                                        text: modelData.name
+                                        color: AppTheme.text
+                                        font.pixelSize: 13
+                                        elide: Text.ElideRight
+                                    }
+                                    Text {
+                                        text: modelData.total
+                                        color: AppTheme.secondaryText
+                                        font.pixelSize: 13
+                                    }
+                                }
+                                Rectangle {
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: 4
+                                    radius: 2
+                                    color: Qt.rgba(AppTheme.outline.r, AppTheme.outline.g, AppTheme.outline.b, 0.15)
+                                    Rectangle {
+                                        width: parent.width * modelData.share
+                                        height: parent.height
+                                        radius: 2
+                                        color: root.palette[index % root.palette.length]
+                                    }
+                                }
+                            }
+                        }
+                    }
+                    OverviewSlot {
+                        objectName: "alertsCard"
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 7
+                        icon: "warning"
+                        title: AppStrings.text("库存预警", "Inventory Alerts")
+                        busy: root.controller.warningsLoading
+                        empty: root.controller.inventoryWarnings.length === 0
+                        emptyIcon: "check_circle"
+                        emptyText: "暂无库存预警"
+                        ListView {
+                            anchors.fill: parent
+                            clip: true
+                            spacing: 6
+                            model: root.controller.inventoryWarnings
+                            delegate: Rectangle {
+                                id: alertTile
+                                required property var modelData
+                                readonly property color tone: modelData.isOver ? "#FF920F" : "#00BFFF"
+                                width: ListView.view.width
+                                height: 54
+                                radius: 10
+                                color: Qt.rgba(tone.r, tone.g, tone.b, 0.08)
+                                RowLayout {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 12
+                                    anchors.rightMargin: 12
+                                    spacing: 10
+                                    AppIcon {
+                                        name: alertTile.modelData.isOver ? "trending_up" : "trending_down"
+                                        size: 22
+                                        color: alertTile.tone
+                                    }
+                                    ColumnLayout {
+                                        Layout.fillWidth: true
+                                        spacing: 2
+                                        Text {
+                                            Layout.fillWidth: true
+                                            text: alertTile.modelData.title
+                                            color: AppTheme.text
+                                            font.pixelSize: 14
+                                            elide: Text.ElideRight
+                                        }
+                                        Text {
+                                            text: alertTile.modelData.limit
+                                            color: AppTheme.secondaryText
+                                            font.pixelSize: 12
+                                        }
+                                    }
+                                    Text {
+                                        text: alertTile.modelData.count
+                                        color: alertTile.tone
+                                        font.pixelSize: 15
+                                        font.bold: true
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            PendingPanel {
+                objectName: "sectionPanel"
+                anchors.fill: parent
+                visible: !root.overview && !root.controller.loading && !root.controller.hasError
+                functionId: root.controller.section
+                note: AppStrings.text("本仓库共 %1 种商品".arg(root.controller.inventoryCount),
+                                      "%1 goods in this warehouse".arg(root.controller.inventoryCount))
+            }
+        }
+    }
+
+    PendingPanel {
+        objectName: "salesPanel"
+        anchors.fill: parent
+        visible: root.controller.panelFunction.length > 0
+        functionId: root.controller.panelFunction
+    }
+
+    component SummaryCard: Rectangle {
+        id: summary
+        property var card
+        readonly property color accent: summary.card.color
+        radius: 14
+        color: AppTheme.card
+        border.width: AppTheme.cardBorderWidth
+        border.color: AppTheme.cardBorder
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 14
+            spacing: 4
+            RowLayout {
+                Layout.fillWidth: true
+                Text {
+                    Layout.fillWidth: true
+                    text: AppStrings.text(summary.card.titleZh, summary.card.titleEn)
+                    color: AppTheme.secondaryText
+                    font.pixelSize: 13
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                }
+                Rectangle {
+                    width: 28
+                    height: 28
+                    radius: 8
+                    color: Qt.rgba(summary.accent.r, summary.accent.g, summary.accent.b, 0.14)
+                    AppIcon { anchors.centerIn: parent; name: summary.card.icon; size: 18; color: summary.accent }
+                }
+            }
+            Text {
+                objectName: "summaryValue"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                text: summary.card.value
+                color: AppTheme.text
+                font.pixelSize: 26
+                font.bold: true
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 12
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+    }
+
+    // A card of the overview's lower row: title, a spinner while its list is
+    // read, its empty text, or the list given as its content.
+    component OverviewSlot: Rectangle {
+        id: slot
+        property string icon
+        property string title
+        property string subtitle
+        property bool busy: false
+        property bool empty: false
+        property string emptyIcon
+        property string emptyText
+        default property alias content: body.data
+        radius: 14
+        color: AppTheme.card
+        border.width: AppTheme.cardBorderWidth
+        border.color: AppTheme.cardBorder
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 18
+            spacing: 4
+            RowLayout {
+                spacing: 8
+                AppIcon { name: slot.icon; size: 22; color: AppTheme.secondary }
+                Text {
+                    text: slot.title
+                    color: AppTheme.text
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+            }
+            Text {
+                visible: slot.subtitle.length > 0
+                text: slot.subtitle
+                color: AppTheme.secondaryText
+                font.pixelSize: 12
+            }
+            Item {
+                Layout.fillHeight: true
+                Layout.fillWidth: true
+                Layout.topMargin: 10
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    width: 32
+                    height: 32
+                    running: slot.busy
+                    visible: running
+                }
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    visible: !slot.busy && slot.empty
+                    spacing: 6
+                    AppIcon {
+                        Layout.alignment: Qt.AlignHCenter
+                        visible: slot.emptyIcon.length > 0
+                        name: slot.emptyIcon
+                        size: 32
+                        color: "#43A047"
+                    }
+                    Text {
+                        text: slot.emptyText
+                        color: AppTheme.secondaryText
+                        font.pixelSize: 14
+                    }
+                }
+                Item {
+                    id: body
+                    anchors.fill: parent
+                    visible: !slot.busy && !slot.empty
+                }
+            }
+        }
+    }
+}
