@@ -213,23 +213,64 @@ void TestQmlFrame::signInReachesHomeAndSignOutReturns()
     type("passwordField", QStringLiteral("secret1"));
     press("submitButton");
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
-    QTRY_VERIFY(find("shopName"));
-    QCOMPARE(find("shopName")->property("text").toString(), QStringLiteral("框架小店"));
+    QTRY_VERIFY(find("accountBadge"));
+    QCOMPARE(find("accountBadge")->property("text").toString(), QStringLiteral("框架"));
     QVERIFY(m_context->authModel.isManager());
+    QObject* dashboard = find("dashboardPage")->property("controller").value<QObject*>();
+    QVERIFY(dashboard);
+    QTRY_VERIFY(dashboard->property("overviewComplete").toBool());
+    QTRY_VERIFY(find("summaryCard_7") && find("summaryCard_7")->isVisible());
 
-    // A replaced database closes whatever dialog is open.
-    press("signOutButton");
-    QTRY_VERIFY(find("confirmSignOut"));
-    QCOMPARE(AppWindow::closeOpenPopups(m_window), 1);
-    QTRY_VERIFY(!find("confirmSignOut") || !find("confirmSignOut")->isVisible());
-    QCOMPARE(AppWindow::closeOpenPopups(m_window), 0);
+    // A section keeps the dashboard; the cashier on the panel too, in the workspace.
+    press("moduleCard_stockIn");
+    QCOMPARE(dashboard->property("section").toString(), QStringLiteral("stockIn"));
+    QVERIFY(find("sectionPanel")->isVisible());
+    QVERIFY(!find("overviewContent")->isVisible());
+    m_context->homeFunctionsModel.moveToHome(HomeFunctionId::cashier);
+    QTRY_VERIFY(find("moduleCard_cashier"));
+    press("moduleCard_cashier");
+    QCOMPARE(dashboard->property("panelFunction").toString(), QStringLiteral("cashier"));
+    QVERIFY(find("salesPanel")->isVisible());
+    QCOMPARE(m_context->router.location(), QStringLiteral("/"));
+    m_context->homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
 
-    press("signOutButton");
-    QTRY_VERIFY(find("confirmSignOut") && find("confirmSignOut")->isVisible());
-    press("confirmSignOut");
+    // From the more-features sheet the cashier opens its own screen.
+    QVERIFY(QMetaObject::invokeMethod(find("modulePanel"), "openMore"));
+    QTRY_VERIFY(find("moreTile_cashier") && find("moreTile_cashier")->isVisible());
+    QQuickItem* tile = find("moreTile_cashier");
+    QTRY_VERIFY(tile->mapToScene(QPointF(0, 0)).y() > 0);
+    QTest::mouseClick(m_window, Qt::LeftButton, {}, tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
+    QTRY_COMPARE(m_context->router.location(), QStringLiteral("/cashier"));
+    QTRY_VERIFY(find("pendingBack") && find("pendingBack")->isVisible());
+    press("pendingBack");
+    QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
+
+    // Switching the warehouse reloads the overview for it.
+    m_context->warehouseModel.rename(3, QStringLiteral("三号仓"));
+    QVERIFY(m_context->warehouseModel.switchTo(3));
+    QTRY_COMPARE(dashboard->property("warehouseId").toInt(), 3);
+    QTRY_VERIFY(!dashboard->property("loading").toBool());
+    QVERIFY(find("workspaceLabel")->property("text").toString().endsWith(QStringLiteral(" · 三号仓")));
+    m_context->warehouseModel.switchTo(1);
+
+    // An open sheet is one of the popups a replaced database closes.
+    QVERIFY(QMetaObject::invokeMethod(find("modulePanel"), "openMore"));
+    QTRY_COMPARE(AppWindow::closeOpenPopups(m_window), 1);
+    QTRY_COMPARE(AppWindow::closeOpenPopups(m_window), 0);
+
+    // A ban found by the refresh blocks the dashboard until the user signs out.
+    const QString serverDb = m_server.dataDir() + QStringLiteral("/server.db");
+    TestSupport::sqlite3(serverDb, QStringLiteral("UPDATE managers SET is_forbidden = 1;"));
+    press("refreshButton");
+    QTRY_VERIFY(find("banText") && find("banText")->isVisible());
+    QVERIFY(find("banText")->property("text").toString().endsWith(
+        QStringLiteral("\n\n该状态下无法使用出入库、统计、收银台、扩展等功能。")));
+    QTest::keyClick(m_window, Qt::Key_Escape); // cannot be dismissed
+    QVERIFY(find("banText")->isVisible());
+    TestSupport::sqlite3(serverDb, QStringLiteral("UPDATE managers SET is_forbidden = 0;"));
+    press("banLogout");
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/login"));
     QVERIFY(!m_context->authModel.signedIn());
-    QCOMPARE(m_context->toast.text(), QStringLiteral("已退出登录"));
 }
 
 void TestQmlFrame::expiredTokenSignsOutWithTheReason()
