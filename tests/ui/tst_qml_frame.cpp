@@ -34,6 +34,9 @@ private slots:
     void signInReachesHomeAndSignOutReturns();
     void expiredTokenSignsOutWithTheReason();
     void scanDialogTakesAScannerBurst();
+    void scanWithoutCameraSaysSoAndTakesTypedCode();
+    void barcodeBadge_data();
+    void barcodeBadge();
 
 private:
     QQuickItem* find(const char* objectName) const { return findIn(m_window->contentItem(), QLatin1String(objectName)); }
@@ -331,6 +334,74 @@ void TestQmlFrame::scanDialogTakesAScannerBurst()
     QTest::keyClick(m_window, Qt::Key_Return);
     QVERIFY(dialog->property("visible").toBool());
     QVERIFY(QMetaObject::invokeMethod(dialog.get(), "close"));
+}
+
+void TestQmlFrame::scanWithoutCameraSaysSoAndTakesTypedCode()
+{
+    QQmlComponent component(m_engine.get());
+    component.setData("import Stockmere\nBarcodeScanner {}", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto* scanner = qobject_cast<QQuickItem*>(object.get());
+    scanner->setParentItem(m_window->contentItem());
+    QSignalSpy finished(scanner, SIGNAL(finished(QString)));
+
+    // The camera chosen in the scan dialog, on a machine without one: the page says so at once.
+    QVERIFY(QMetaObject::invokeMethod(scanner, "scan"));
+    QTRY_VERIFY(find("barcodeScanCamera") && find("barcodeScanCamera")->isVisible());
+    press("barcodeScanCamera");
+    QTRY_VERIFY(find("cameraErrorOverlay") && find("cameraErrorOverlay")->isVisible());
+    QCOMPARE(find("cameraErrorTitle")->property("text").toString(), QStringLiteral("摄像头不可用"));
+    QVERIFY(!find("cameraErrorDetail")->property("text").toString().isEmpty());
+    QCOMPARE(finished.count(), 0);
+    // Typing stays possible; a blank entry is ignored, a code closes the page with it.
+    press("cameraErrorManual");
+    QTRY_VERIFY(find("manualBarcodeField") && find("manualBarcodeField")->hasActiveFocus());
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QVERIFY(find("manualBarcodeField")->isVisible());
+    for (const QChar c : QStringLiteral(" SN-77 "))
+        QTest::keyClick(m_window, c.toLatin1());
+    QTest::keyClick(m_window, Qt::Key_Return);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("SN-77"));
+    QTRY_VERIFY(!find("cameraErrorOverlay") || !find("cameraErrorOverlay")->isVisible());
+
+    // Leaving the camera page gives no code.
+    QVERIFY(QMetaObject::invokeMethod(scanner, "scan"));
+    QTRY_VERIFY(find("barcodeScanCamera") && find("barcodeScanCamera")->isVisible());
+    press("barcodeScanCamera");
+    QTRY_VERIFY(find("cameraErrorOverlay") && find("cameraErrorOverlay")->isVisible());
+    QTest::keyClick(m_window, Qt::Key_Escape);
+    QTRY_COMPARE(finished.count(), 2);
+    QCOMPARE(finished.at(1).at(0).toString(), QString());
+}
+
+void TestQmlFrame::barcodeBadge_data()
+{
+    QTest::addColumn<QString>("barcode");
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<QString>("tip");
+    QTest::addColumn<double>("fill");
+    QTest::newRow("serial goods with a code") << "SN1" << true << "S/N条码" << 0.12;
+    QTest::newRow("ordinary goods with a code") << "690123" << false << "有条码" << 0.12;
+    QTest::newRow("blank code") << "   " << true << "无条码" << 0.08;
+}
+
+void TestQmlFrame::barcodeBadge()
+{
+    QFETCH(QString, barcode);
+    QFETCH(bool, serial);
+    QQmlComponent component(m_engine.get());
+    component.setData("import Stockmere\nBarcodeStatusIcon {}", QUrl());
+    std::unique_ptr<QObject> badge(component.createWithInitialProperties(
+        {{QStringLiteral("barcode"), barcode}, {QStringLiteral("serial"), serial}}));
+    QVERIFY2(badge, qPrintable(component.errorString()));
+    QTEST(badge->property("tip").toString(), "tip");
+    QCOMPARE(badge->property("width").toInt(), 28);
+    QFETCH(double, fill);
+    QVERIFY(qAbs(badge->property("color").value<QColor>().alphaF() - fill) < 0.01);
+    if (serial && !barcode.trimmed().isEmpty())
+        QCOMPARE(badge->property("tone").value<QColor>(), QColor(0x39, 0x49, 0xAB));
 }
 
 QTEST_MAIN(TestQmlFrame)

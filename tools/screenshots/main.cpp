@@ -378,6 +378,28 @@ int main(int argc, char** argv)
                 }
             }
 
+            // The camera page where no camera exists, and its manual entry.
+            {
+                QQmlComponent component(&engine);
+                component.setData("import Stockmere\nBarcodeScannerPage {}", QUrl());
+                std::unique_ptr<QObject> page(component.createWithInitialProperties(
+                    {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}}));
+                if (page) {
+                    QMetaObject::invokeMethod(page.get(), "open");
+                    wait(400);
+                    save(QStringLiteral("scan_camera") + suffix);
+                    press(window, "cameraErrorManual");
+                    wait(300);
+                    save(QStringLiteral("scan_camera_manual") + suffix);
+                    closePopup(window, "manualBarcodeDialog");
+                    QMetaObject::invokeMethod(page.get(), "close");
+                    wait(200);
+                } else {
+                    out << "cannot make the camera page: " << component.errorString() << Qt::endl;
+                    ++failures;
+                }
+            }
+
             context.deviceLayout.setDevice(QStringLiteral("android"), 400);
             save(QStringLiteral("phone_gate") + suffix);
             context.deviceLayout.setDevice(platform, shortest);

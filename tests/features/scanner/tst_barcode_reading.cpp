@@ -1,5 +1,10 @@
+#include "features/scanner/controllers/camera_barcode_scanner.h"
 #include "features/scanner/data/barcode_reading.h"
 
+#include <QSignalSpy>
+#include <QVideoFrame>
+#include <QVideoFrameFormat>
+#include <QVideoSink>
 #include <QtTest>
 #include <ZXing/BitMatrix.h>
 #include <ZXing/MultiFormatWriter.h>
@@ -25,6 +30,19 @@ QImage barcodeImage(ZXing::BarcodeFormat format, const QString& content, int wid
     return image;
 }
 
+// A camera frame holding the image, as the camera view hands it on.
+QVideoFrame videoFrame(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QVideoFrame frame(QVideoFrameFormat(argb.size(), QVideoFrameFormat::Format_BGRA8888));
+    if (!frame.map(QVideoFrame::WriteOnly))
+        return {};
+    for (int y = 0; y < argb.height(); ++y)
+        memcpy(frame.bits(0) + y * frame.bytesPerLine(0), argb.constScanLine(y), size_t(argb.width()) * 4);
+    frame.unmap();
+    return frame;
+}
+
 const QChar kGroupSeparator(0x1D);
 // FNC1 in the writer's escape: a GS1-128 code, as on a carton label.
 const QString kFnc1 = QString(QChar(0x00F1));
@@ -41,6 +59,7 @@ private slots:
     void dialogsTrimAndIgnoreBlankInput_data();
     void dialogsTrimAndIgnoreBlankInput();
     void detectionTakesTheFirstValueOnce();
+    void cameraFramesCloseWithTheFirstCode();
 };
 
 void TestBarcodeReading::decodesGeneratedBarcodes_data()
@@ -128,5 +147,31 @@ void TestBarcodeReading::detectionTakesTheFirstValueOnce()
     QCOMPARE(detection.take({QStringLiteral("D")}), std::nullopt);
 }
 
-QTEST_GUILESS_MAIN(TestBarcodeReading)
+void TestBarcodeReading::cameraFramesCloseWithTheFirstCode()
+{
+    QVideoSink sink;
+    CameraBarcodeScanner scanner;
+    scanner.setVideoSink(&sink);
+    QSignalSpy found(&scanner, &CameraBarcodeScanner::codeFound);
+    // A frame without a code closes nothing.
+    QImage blank(320, 240, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    sink.setVideoFrame(videoFrame(blank));
+    QTest::qWait(200);
+    QCOMPARE(found.size(), 0);
+    QVERIFY(!scanner.handled());
+
+    // A carton's GS1 code: its group separators are dropped.
+    const QString gs1 = kFnc1 + QStringLiteral("0109501101530003") + QStringLiteral("10AB12") + kFnc1 + QStringLiteral("3103000123");
+    sink.setVideoFrame(videoFrame(barcodeImage(ZXing::BarcodeFormat::Code128, gs1, 480, 120)));
+    QTRY_COMPARE(found.size(), 1);
+    QCOMPARE(found.at(0).at(0).toString(), QStringLiteral("010950110153000310AB123103000123"));
+    QVERIFY(scanner.handled());
+    // Later frames, even with another code, are ignored.
+    sink.setVideoFrame(videoFrame(barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("later"), 200, 200)));
+    QTest::qWait(200);
+    QCOMPARE(found.size(), 1);
+}
+
+QTEST_MAIN(TestBarcodeReading)
 #include "tst_barcode_reading.moc"

@@ -13,6 +13,8 @@ Dialog {
     id: root
     objectName: "barcodeScanDialog"
     signal scanned(string code)
+    // The user chose the camera instead; the caller opens the camera page.
+    signal cameraRequested()
 
     modal: true
     anchors.centerIn: Overlay.overlay
@@ -83,6 +85,18 @@ Dialog {
     }
 
     footer: DialogButtonBox {
+        Button {
+            objectName: "barcodeScanCamera"
+            flat: true
+            font.capitalization: Font.MixedCase
+            text: AppStrings.text("摄像头扫码", "Use Camera")
+            icon.name: ""
+            DialogButtonBox.buttonRole: DialogButtonBox.HelpRole
+            onClicked: {
+                root.close()
+                root.cameraRequested()
+            }
+        }
         Button {
             objectName: "barcodeScanCancel"
             flat: true
