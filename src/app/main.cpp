@@ -1,7 +1,9 @@
 #include "platform/desktop_file_open_host.h"
 #include "ui/app_context.h"
 #include "ui/app_window.h"
+#include "features/auth/models/user_model.h"
 #include "ui/self_test.h"
+#include "ui/startup_probe.h"
 #include "ui/stockmere_application.h"
 
 #include <QDir>
@@ -14,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <memory>
+
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
 int main(int argc, char** argv)
@@ -25,17 +29,25 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     // 1. The toolkit.
+    StartupProbe::processAgeMs();
     StockmereApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
 
     // 2. Console error hooks.
     StockmereApplication::installErrorLogging();
 
-    // The self-test never touches the user's data.
+    // The self-test never touches the user's data; "--data DIR" runs on another support directory.
+    const QStringList arguments = app.arguments();
+    const bool startupFigures = arguments.contains(QStringLiteral("--startup-figures"));
+    const qsizetype dataAt = arguments.indexOf(QStringLiteral("--data"));
+    if (dataAt >= 0 && arguments.value(dataAt + 1).isEmpty()) {
+        qCritical("--data needs a directory");
+        return 2;
+    }
     QTemporaryDir selfTestDirectory;
-    const QString supportDirectory = selfTest
-        ? selfTestDirectory.path()
-        : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString supportDirectory = selfTest ? selfTestDirectory.path()
+        : dataAt >= 0 ? QDir(arguments.value(dataAt + 1)).absolutePath()
+                      : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(supportDirectory);
     // The account, its keys and the copy's download path live here: this user only.
     QFile::setPermissions(supportDirectory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -43,7 +55,6 @@ int main(int argc, char** argv)
                        selfTest ? AppContext::CredentialStore::KeyFileOnly : AppContext::CredentialStore::Platform);
 
     // "--server URL" points the application at one server, e.g. the local reference server.
-    const QStringList arguments = app.arguments();
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--server")); at >= 0) {
         const QUrl server(arguments.value(at + 1));
         if (!server.isValid() || server.host().isEmpty()
@@ -74,6 +85,20 @@ int main(int argc, char** argv)
     context.restore();
     context.wireSync();
 
+    // The start-up figures are taken for a signed-in shop; a data directory
+    // without a sign-in gets a stand-in one (its sync finds no server and is skipped).
+    if (startupFigures && !context.authModel.signedIn()) {
+        UserModel user;
+        user.managerId = QStringLiteral("startup-figures");
+        user.userName = QStringLiteral("startup-figures");
+        user.shopName = QStringLiteral("Startup figures");
+        user.userToken = QStringLiteral("startup-figures");
+        user.isLogin = true;
+        context.authStorage.save(user);
+        context.authModel.restore();
+        context.router.setSignedIn(true);
+    }
+
     // 14. The root screen.
     context.registerWithQml();
     if (selfTest)
@@ -88,6 +113,9 @@ int main(int argc, char** argv)
         return 1;
     // 5. The desktop window.
     AppWindow::placeAndShow(window);
+    std::unique_ptr<StartupProbe> probe;
+    if (startupFigures)
+        probe = std::make_unique<StartupProbe>(context, *window);
     QObject::connect(&context.dataSync, &DataSyncService::databaseReplaced, window,
                      [window] { AppWindow::closeOpenPopups(window); });
     QObject::connect(&fileOpenHost, &DesktopFileOpenHost::activationRequested, window, [window] {

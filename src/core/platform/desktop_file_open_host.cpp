@@ -42,8 +42,8 @@ std::optional<QString> DesktopFileOpenHost::fileFromArguments(const QStringList&
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments.at(i);
-        if (argument == QLatin1String("--server")) {
-            ++i; // its value is an address, not a file
+        if (argument == QLatin1String("--server") || argument == QLatin1String("--data")) {
+            ++i; // its value is an address or the support directory, not a file
             continue;
         }
         if (argument.startsWith(QLatin1Char('-')) || argument.trimmed().isEmpty())

@@ -120,6 +120,8 @@ void TestNativeChannels::fileFromArguments_data()
     QTest::newRow("options only") << QStringList{"stockmere", "--self-test"} << "";
     QTest::newRow("absolute") << QStringList{"stockmere", "/data/goods.xlsx"} << "/data/goods.xlsx";
     QTest::newRow("after option") << QStringList{"stockmere", "-x", "/d/a.xlsx", "/d/b.xlsx"} << "/d/a.xlsx";
+    QTest::newRow("option values are not files")
+        << QStringList{"stockmere", "--data", "/shop", "--server", "http://127.0.0.1:1", "/d/a.xlsx"} << "/d/a.xlsx";
 }
 
 void TestNativeChannels::fileFromArguments()
