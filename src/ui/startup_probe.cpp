@@ -103,12 +103,11 @@ void StartupProbe::onFrame()
         return;
     if (m_dashboardFrameMs < 0)
         m_dashboardFrameMs = now;
+    // The frame that draws the last card's data follows the change that completed it.
     if (m_overviewMs < 0 && m_controller->property("overviewComplete").toBool()) {
         m_overviewMs = now;
         finish(true);
     }
-    // Frames stop when nothing changes: ask for one more until the overview is complete.
-    m_window->update();
 }
 
 void StartupProbe::finish(bool complete)

@@ -247,6 +247,13 @@ void TestQmlFrame::signInReachesHomeAndSignOutReturns()
     QTRY_VERIFY(find("pendingBack") && find("pendingBack")->isVisible());
     press("pendingBack");
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
+    // A profile view still to come opens and says so.
+    QVERIFY(QMetaObject::invokeMethod(dashboard, "handleFunction", Q_ARG(QString, QStringLiteral("stocktaking")),
+                                      Q_ARG(bool, true)));
+    QTRY_COMPARE(m_context->router.location(), QStringLiteral("/profile"));
+    QTRY_VERIFY(find("pendingProfileView") && find("pendingProfileView")->isVisible());
+    m_context->router.pop();
+    QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
 
     // Switching the warehouse reloads the overview for it.
     m_context->warehouseModel.rename(3, QStringLiteral("三号仓"));

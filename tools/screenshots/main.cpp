@@ -3,6 +3,7 @@
 // Each page in Chinese and English, light and dark.
 #include "features/auth/models/user_model.h"
 #include "features/profile/controllers/profile_quick_target.h"
+#include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "ui/app_context.h"
 #include "ui/app_window.h"
@@ -227,6 +228,10 @@ int main(int argc, char** argv)
             shop.addStockOut(QStringLiteral("张阿姨"), QString::fromUtf8(sale.kind), QString::fromUtf8(sale.name), 1,
                              sale.count, sale.count * sale.price);
         shop.addStockIn(QStringLiteral("零食"), QStringLiteral("坚果礼盒"), {}, 2, 12, 35, 68);
+        // Rice runs low, water piles up: both show among the alerts.
+        ExtensionRepository limits(context.database);
+        limits.setGoodsThreshold(QStringLiteral("粮油"), QStringLiteral("东北大米 5kg"), 50, 15);
+        limits.setGoodsThreshold(QStringLiteral("饮料"), QStringLiteral("矿泉水 550ml"), 20, 5);
     }
     context.warehouseModel.rename(1, QStringLiteral("门店"));
     context.warehouseModel.rename(2, QStringLiteral("后仓"));
@@ -283,10 +288,12 @@ int main(int argc, char** argv)
             waitFor([&] { return isShown(window, "overviewContent"); }, 5000);
             context.toast.hide();
             save(QStringLiteral("dashboard") + suffix);
+            context.homeFunctionsModel.moveToHome(HomeFunctionId::cashier);
             for (const char* section : {"stockIn", "stockOut", "statistics", "cashier"}) {
                 press(window, qPrintable(QStringLiteral("moduleCard_") + QLatin1String(section)));
                 save(QStringLiteral("dashboard_%1").arg(QLatin1String(section)) + suffix);
             }
+            context.homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");

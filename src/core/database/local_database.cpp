@@ -126,7 +126,9 @@ std::unique_ptr<SQLite::Database> LocalDatabase::openConnection()
     if (m_access == Access::ReadOnly) {
         auto db = std::make_unique<SQLite::Database>(databasePath().toStdString(), SQLite::OPEN_READONLY,
                                                      kBusyTimeoutMs);
-        db->exec("PRAGMA cache_size=-32768");
+        // Readers mostly scan once per answer: a small cache each keeps the
+        // process's private memory down; the writer keeps the large one.
+        db->exec("PRAGMA cache_size=-8192");
         return db;
     }
     const QString path = _ensureDatabaseFile();

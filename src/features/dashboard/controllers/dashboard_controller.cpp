@@ -11,6 +11,7 @@
 #include "ui/app_router.h"
 
 #include <QLoggingCategory>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <qcoro/qcorofuture.h>
@@ -121,6 +122,8 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     const quint64 ticket = ++m_loadTicket;
     const int id = m_warehouseId;
     m_loading = true;
+    m_topSellingLoading = true;
+    m_warningsLoading = true;
     m_error.reset();
     m_statisticsLoaded = false;
     emit changed();
@@ -132,29 +135,42 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     } catch (const std::exception& error) {
         qCWarning(lcDashboard) << "opening the database failed:" << error.what();
     }
-    // The kinds found in stock but missing from the list are read off the UI
-    // thread and added on it, on the one writing connection.
-    auto missing = co_await pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).missingGoodsKinds(id); });
+    // Every read of the overview starts now, the longest first. Missing kinds
+    // are added on the UI thread's writing connection once known; the figures
+    // count only goods of listed kinds, so they are read again after such a write.
+    auto summaryFuture = pool.run([id, nearExpiryDays](LocalDatabase& db) {
+        return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
+    });
+    auto inventoryFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).fetchInventory(id); });
+    auto missingFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).missingGoodsKinds(id); });
+    auto topFuture = pool.run([](LocalDatabase& db) { return WarehouseRepository(db).fetchTopSellingProducts(); });
+    auto warningFuture = pool.run([](LocalDatabase& db) { return ExtensionRepository(db).fetchInventoryWarnings(); });
+
+    QElapsedTimer clock;
+    clock.start();
+    auto missing = co_await missingFuture;
+    qCDebug(lcDashboard) << "kinds read after" << clock.elapsed() << "ms";
     if (!self || ticket != m_loadTicket)
         co_return;
     QString failure = missing.error;
     if (missing.ok() && !missing.value->isEmpty()) {
         try {
-            if (WarehouseRepository(m_database->database()).addMissingGoodsKinds(*missing.value, id))
+            if (WarehouseRepository(m_database->database()).addMissingGoodsKinds(*missing.value, id)) {
                 qCDebug(lcDashboard) << "已把库存中缺失的商品种类补进种类列表";
+                summaryFuture = pool.run([id, nearExpiryDays](LocalDatabase& db) {
+                    return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
+                });
+            }
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
     }
+    auto inventory = co_await inventoryFuture;
+    auto summary = co_await summaryFuture;
+    if (!self || ticket != m_loadTicket)
+        co_return;
+    qCDebug(lcDashboard) << "figures and goods read after" << clock.elapsed() << "ms";
     if (failure.isEmpty()) {
-        auto summaryFuture = pool.run([id, nearExpiryDays](LocalDatabase& db) {
-            return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
-        });
-        auto inventoryFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).fetchInventory(id); });
-        auto inventory = co_await inventoryFuture;
-        auto summary = co_await summaryFuture;
-        if (!self || ticket != m_loadTicket)
-            co_return;
         if (summary.ok() && inventory.ok()) {
             m_summary = *summary.value;
             m_inventory = std::move(*inventory.value);
@@ -168,20 +184,16 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     }
     m_loading = false;
     emit changed();
-    if (failure.isEmpty())
-        co_await loadOverviewExtras(ticket);
+    co_await finishOverviewExtras(ticket, std::move(topFuture), std::move(warningFuture));
+    if (self)
+        qCDebug(lcDashboard) << "overview complete after" << clock.elapsed() << "ms";
 }
 
-QCoro::Task<> DashboardController::loadOverviewExtras(quint64 ticket)
+QCoro::Task<> DashboardController::finishOverviewExtras(quint64 ticket, QFuture<ReadOutcome<QList<TopSellingProduct>>> top,
+                                                        QFuture<ReadOutcome<QList<InventoryWarningItem>>> alerts)
 {
     const QPointer<DashboardController> self(this);
-    m_topSellingLoading = true;
-    m_warningsLoading = true;
-    emit changed();
-    DatabaseReadPool& pool = m_database->readPool();
-    auto topFuture = pool.run([](LocalDatabase& db) { return WarehouseRepository(db).fetchTopSellingProducts(); });
-    auto warningFuture = pool.run([](LocalDatabase& db) { return ExtensionRepository(db).fetchInventoryWarnings(); });
-    auto warnings = co_await warningFuture;
+    auto warnings = co_await alerts;
     if (!self || ticket != m_loadTicket)
         co_return;
     if (!warnings.ok())
@@ -189,12 +201,12 @@ QCoro::Task<> DashboardController::loadOverviewExtras(quint64 ticket)
     m_warnings = warnings.ok() ? std::move(*warnings.value) : QList<InventoryWarningItem>();
     m_warningsLoading = false;
     emit changed();
-    auto top = co_await topFuture;
+    auto sellers = co_await top;
     if (!self || ticket != m_loadTicket)
         co_return;
-    if (!top.ok())
-        qCWarning(lcDashboard).noquote() << "best sellers:" << top.error;
-    m_topSelling = top.ok() ? std::move(*top.value) : QList<TopSellingProduct>();
+    if (!sellers.ok())
+        qCWarning(lcDashboard).noquote() << "best sellers:" << sellers.error;
+    m_topSelling = sellers.ok() ? std::move(*sellers.value) : QList<TopSellingProduct>();
     m_topSellingLoading = false;
     emit changed();
 }

@@ -157,7 +157,8 @@ signals:
 private:
     void followState();
     QCoro::Task<> firstShow();
-    QCoro::Task<> loadOverviewExtras(quint64 ticket);
+    QCoro::Task<> finishOverviewExtras(quint64 ticket, QFuture<ReadOutcome<QList<TopSellingProduct>>> top,
+                                       QFuture<ReadOutcome<QList<InventoryWarningItem>>> alerts);
     QCoro::Task<> loadPage(bool stockOut, int page, StatisticsFilter filter);
     int activeWarehouse() const;
     int nearExpiryDays() const;

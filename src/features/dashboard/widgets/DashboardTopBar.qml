@@ -75,13 +75,12 @@ RowLayout {
             size: 20
             color: AppTheme.primary
         }
-        BusyIndicator {
-            visible: root.controller.refreshing
-            running: visible
+        AppSpinner {
+            running: root.controller.refreshing
             anchors.verticalCenter: parent.verticalCenter
-            x: 8
-            width: 28
-            height: 28
+            x: 12
+            width: 20
+            height: 20
         }
     }
 

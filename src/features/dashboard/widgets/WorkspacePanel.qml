@@ -34,11 +34,10 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            AppSpinner {
                 objectName: "workspaceSpinner"
                 anchors.centerIn: parent
                 running: root.controller.loading
-                visible: running
             }
 
             Text {
@@ -206,8 +205,15 @@ Item {
                 anchors.fill: parent
                 visible: !root.overview && !root.controller.loading && !root.controller.hasError
                 functionId: root.controller.section
-                note: AppStrings.text("本仓库共 %1 种商品".arg(root.controller.inventoryCount),
-                                      "%1 goods in this warehouse".arg(root.controller.inventoryCount))
+                note: root.controller.section === "statistics" && root.controller.statisticsLoaded
+                      ? AppStrings.text("本仓库共 %1 种商品，最近 %2 条入库、%3 条出库记录已读入"
+                                            .arg(root.controller.inventoryCount).arg(root.controller.stockInCount)
+                                            .arg(root.controller.stockOutCount),
+                                        "%1 goods in this warehouse; the latest %2 stock-in and %3 stock-out records are read"
+                                            .arg(root.controller.inventoryCount).arg(root.controller.stockInCount)
+                                            .arg(root.controller.stockOutCount))
+                      : AppStrings.text("本仓库共 %1 种商品".arg(root.controller.inventoryCount),
+                                        "%1 goods in this warehouse".arg(root.controller.inventoryCount))
             }
         }
     }
@@ -304,12 +310,11 @@ Item {
                 Layout.fillHeight: true
                 Layout.fillWidth: true
                 Layout.topMargin: 10
-                BusyIndicator {
+                AppSpinner {
                     anchors.centerIn: parent
-                    width: 32
-                    height: 32
+                    width: 28
+                    height: 28
                     running: slot.busy
-                    visible: running
                 }
                 ColumnLayout {
                     anchors.centerIn: parent

@@ -34,7 +34,24 @@ Rectangle {
             root.openTeam()
         else if (target === ProfileQuickTarget.WarehouseManagement)
             views.push(warehouseView, {}, StackView.Immediate)
-        // The other targets open extension views that are not part of the application yet.
+        else if (root.pendingFunctions[target] !== undefined)
+            // Views still to come say so, rather than leaving the profile page as if nothing was asked.
+            views.push(pendingView, { "functionId": root.pendingFunctions[target] }, StackView.Immediate)
+    }
+
+    readonly property var pendingFunctions: {
+        let map = {}
+        map[ProfileQuickTarget.WarehouseTransfer] = "transfer"
+        map[ProfileQuickTarget.StockTaking] = "stocktaking"
+        map[ProfileQuickTarget.GoodsSorting] = "sorting"
+        map[ProfileQuickTarget.InventoryWarning] = "inventoryWarning"
+        map[ProfileQuickTarget.XlsBuild] = "xlsBuild"
+        map[ProfileQuickTarget.Earnings] = "revenue"
+        map[ProfileQuickTarget.PurchaseSales] = "purchaseSales"
+        map[ProfileQuickTarget.ProductSpecs] = "productSpecs"
+        map[ProfileQuickTarget.UnitManagement] = "unitManagement"
+        map[ProfileQuickTarget.CreditManagement] = "creditManagement"
+        return map
     }
 
     function openHomeFunctions() {
@@ -105,6 +122,23 @@ Rectangle {
         id: homeFunctionsView
         HomeFunctionsView {
             onBack: views.pop(StackView.Immediate)
+        }
+    }
+    Component {
+        id: pendingView
+        ProfileFeaturePage {
+            id: pending
+            objectName: "pendingProfileView"
+            property string functionId
+            readonly property var definition: HomeFunctionsModel.definition(pending.functionId)
+            icon: pending.definition.icon ? pending.definition.icon : "apps"
+            label: pending.definition.labelZh ? AppStrings.text(pending.definition.labelZh, pending.definition.labelEn) : ""
+            onBack: views.pop(StackView.Immediate)
+            PendingPanel {
+                anchors.fill: parent
+                anchors.margins: 24
+                functionId: pending.functionId
+            }
         }
     }
     Component {
