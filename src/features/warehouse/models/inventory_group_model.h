@@ -1,0 +1,98 @@
+#pragma once
+
+#include "features/warehouse/models/warehouse_records.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+
+#include <vector>
+
+// The operation panel's goods grouped by kind: kind headers and goods rows,
+// filtered by the search text, with the vertical offset of every entry so the
+// kind rail and the list can follow each other. Everything a keystroke needs
+// (the sort order and the lower-case search text of each goods) is prepared
+// once per inventory, so a keystroke only filters.
+class InventoryGroupModel : public QAbstractListModel {
+    Q_OBJECT
+    Q_PROPERTY(QStringList kinds READ kinds NOTIFY entriesChanged)
+    Q_PROPERTY(int goodsCount READ goodsCount NOTIFY entriesChanged)
+    Q_PROPERTY(double contentHeight READ contentHeight NOTIFY entriesChanged)
+
+public:
+    enum class Mode { stockIn, stockOut, statistics };
+    enum Role {
+        IsHeaderRole = Qt::UserRole + 1,
+        TitleRole,
+        HeaderCountRole,
+        KindKeyRole,
+        OffsetRole,
+        HeightRole,
+        GoodsIndexRole, // position of the goods in the inventory given, -1 for a header
+        NameRole,
+        KindRole,
+        CountRole,
+        PriceRole,
+        SalePriceRole,
+        TimeRole,
+        QrCodeRole,
+        FirstUnitRole,
+        ImageUrlRole,
+        IsSerialRole,
+        HasSpecsRole,
+        IsFreshRole,
+        IsWeighedRole,
+    };
+
+    static inline const QString kNoKind = QStringLiteral("(无种类)");
+
+    explicit InventoryGroupModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // A new inventory; in the statistics mode only goods shown in statistics count.
+    void setInventory(const QList<WarehouseRecord>& goods);
+    void setMode(Mode mode);
+    void setSearchText(const QString& text);
+    Q_INVOKABLE void search(const QString& text) { setSearchText(text); }
+
+    const QList<WarehouseRecord>& inventory() const { return m_goods; }
+    // The distinct non-blank kinds of the current goods, sorted: the rail after "all".
+    QStringList kinds() const { return m_kindOrder; }
+    int goodsCount() const { return m_visibleGoods; }
+    double contentHeight() const { return m_contentHeight; }
+    // Where the header of a kind starts; -1 when none of its goods is shown, 0 for "" (all).
+    Q_INVOKABLE double offsetOfKind(const QString& kind) const;
+    // The kind key of the last entry starting at or above `offset` (the rail follows the list).
+    Q_INVOKABLE QString kindAtOffset(double offset) const;
+    // The goods of a goods row, for the dialogs.
+    const WarehouseRecord* goodsAt(int row) const;
+
+    static QString kindKey(const QString& kind) { return kind.trimmed().isEmpty() ? kNoKind : kind; }
+
+signals:
+    void entriesChanged();
+
+private:
+    struct Entry {
+        int goods = -1; // index into m_goods; -1 for a header
+        QString title;  // header: the kind key ("" for the statistics total)
+        int count = 0;  // header: visible goods under it
+        double offset = 0;
+        double height = 0;
+    };
+    void rebuild();
+    double headerHeight(bool titled) const;
+    double goodsHeight() const;
+
+    QList<WarehouseRecord> m_goods;
+    std::vector<int> m_order;       // goods in display order: kind position, then name
+    std::vector<QString> m_haystack; // lower-case search text of each goods
+    QStringList m_kindOrder;
+    Mode m_mode = Mode::stockIn;
+    QString m_search;
+    std::vector<Entry> m_entries;
+    int m_visibleGoods = 0;
+    double m_contentHeight = 0;
+};
