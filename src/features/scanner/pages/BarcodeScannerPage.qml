@@ -43,33 +43,43 @@ Popup {
 
     MediaDevices { id: devices }
 
-    // Made when the page opens and released when it closes.
-    contentItem: Loader {
-        active: root.visible
-        sourceComponent: Item {
-            CaptureSession {
-                camera: Camera {
-                    id: camera
-                    active: root.cameraError.length === 0
-                    cameraDevice: devices.defaultVideoInput
-                    // Only the first error is shown, after the frame that reported it.
-                    onErrorOccurred: (error, errorString) => {
-                        if (root.cameraError.length === 0) {
-                            const text = errorString.length > 0 ? errorString : "Camera error " + error
-                            Qt.callLater(() => { if (root.cameraError.length === 0) root.cameraError = text })
+    readonly property var camera: cameraLoader.item ? cameraLoader.item.camera : null
+
+    contentItem: Item {
+            // The camera is made when the page opens and released when it closes,
+            // and only where a camera exists: a capture session torn down without
+            // a device can hang in the media backend.
+            Loader {
+                id: cameraLoader
+                anchors.fill: parent
+                active: root.visible && devices.videoInputs.length > 0
+                sourceComponent: Item {
+                    property alias camera: camera
+                    CaptureSession {
+                        camera: Camera {
+                            id: camera
+                            active: root.cameraError.length === 0
+                            cameraDevice: devices.defaultVideoInput
+                            // Only the first error is shown, after the frame that reported it.
+                            onErrorOccurred: (error, errorString) => {
+                                if (root.cameraError.length === 0) {
+                                    const text = errorString.length > 0 ? errorString : "Camera error " + error
+                                    Qt.callLater(() => { if (root.cameraError.length === 0) root.cameraError = text })
+                                }
+                            }
                         }
+                        videoOutput: output
+                    }
+                    VideoOutput {
+                        id: output
+                        anchors.fill: parent
+                        fillMode: VideoOutput.PreserveAspectCrop
+                    }
+                    CameraBarcodeScanner {
+                        videoSink: output.videoSink
+                        onCodeFound: (code) => root.finish(code)
                     }
                 }
-                videoOutput: output
-            }
-            VideoOutput {
-                id: output
-                anchors.fill: parent
-                fillMode: VideoOutput.PreserveAspectCrop
-            }
-            CameraBarcodeScanner {
-                videoSink: output.videoSink
-                onCodeFound: (code) => root.finish(code)
             }
 
             Rectangle {
@@ -97,18 +107,19 @@ Popup {
                     }
                     ToolButton {
                         objectName: "torchButton"
-                        visible: root.cameraError.length === 0 && camera.isTorchModeSupported(Camera.TorchOn)
+                        visible: root.cameraError.length === 0 && root.camera !== null
+                                 && root.camera.isTorchModeSupported(Camera.TorchOn)
                         ToolTip.visible: hovered
                         ToolTip.text: AppStrings.text("闪光灯", "Torch")
                         contentItem: AppIcon {
-                            name: camera.torchMode === Camera.TorchOn ? "flashlight_off" : "flashlight_on"
+                            name: root.camera && root.camera.torchMode === Camera.TorchOn ? "flashlight_off" : "flashlight_on"
                             color: "white"
                         }
-                        onClicked: camera.torchMode = camera.torchMode === Camera.TorchOn ? Camera.TorchOff : Camera.TorchOn
+                        onClicked: root.camera.torchMode = root.camera.torchMode === Camera.TorchOn ? Camera.TorchOff : Camera.TorchOn
                     }
                     ToolButton {
                         objectName: "switchCameraButton"
-                        visible: root.cameraError.length === 0 && devices.videoInputs.length > 1
+                        visible: root.cameraError.length === 0 && root.camera !== null && devices.videoInputs.length > 1
                         ToolTip.visible: hovered
                         ToolTip.text: AppStrings.text("切换摄像头", "Switch Camera")
                         contentItem: AppIcon { name: "cameraswitch"; color: "white" }
@@ -116,10 +127,10 @@ Popup {
                             const inputs = devices.videoInputs
                             let next = 0
                             for (let i = 0; i < inputs.length; ++i) {
-                                if (inputs[i].id === camera.cameraDevice.id)
+                                if (inputs[i].id === root.camera.cameraDevice.id)
                                     next = (i + 1) % inputs.length
                             }
-                            camera.cameraDevice = inputs[next]
+                            root.camera.cameraDevice = inputs[next]
                         }
                     }
                     ToolButton {
@@ -207,7 +218,6 @@ Popup {
                     }
                 }
             }
-        }
     }
 
     ManualBarcodeDialog {
