@@ -46,178 +46,178 @@ Popup {
     readonly property var camera: cameraLoader.item ? cameraLoader.item.camera : null
 
     contentItem: Item {
-            // The camera is made when the page opens and released when it closes,
-            // and only where a camera exists: a capture session torn down without
-            // a device can hang in the media backend.
-            Loader {
-                id: cameraLoader
-                anchors.fill: parent
-                active: root.visible && devices.videoInputs.length > 0
-                sourceComponent: Item {
-                    property alias camera: camera
-                    CaptureSession {
-                        camera: Camera {
-                            id: camera
-                            active: root.cameraError.length === 0
-                            cameraDevice: devices.defaultVideoInput
-                            // Only the first error is shown, after the frame that reported it.
-                            onErrorOccurred: (error, errorString) => {
-                                if (root.cameraError.length === 0) {
-                                    const text = errorString.length > 0 ? errorString : "Camera error " + error
-                                    Qt.callLater(() => { if (root.cameraError.length === 0) root.cameraError = text })
-                                }
+        // The camera is made when the page opens and released when it closes,
+        // and only where a camera exists: a capture session torn down without
+        // a device can hang in the media backend.
+        Loader {
+            id: cameraLoader
+            anchors.fill: parent
+            active: root.visible && devices.videoInputs.length > 0
+            sourceComponent: Item {
+                property alias camera: camera
+                CaptureSession {
+                    camera: Camera {
+                        id: camera
+                        active: root.cameraError.length === 0
+                        cameraDevice: devices.defaultVideoInput
+                        // Only the first error is shown, after the frame that reported it.
+                        onErrorOccurred: (error, errorString) => {
+                            if (root.cameraError.length === 0) {
+                                const text = errorString.length > 0 ? errorString : "Camera error " + error
+                                Qt.callLater(() => { if (root.cameraError.length === 0) root.cameraError = text })
                             }
                         }
-                        videoOutput: output
                     }
-                    VideoOutput {
-                        id: output
-                        anchors.fill: parent
-                        fillMode: VideoOutput.PreserveAspectCrop
-                    }
-                    CameraBarcodeScanner {
-                        videoSink: output.videoSink
-                        onCodeFound: (code) => root.finish(code)
-                    }
+                    videoOutput: output
                 }
-            }
-
-            Rectangle {
-                id: titleBar
-                anchors.left: parent.left
-                anchors.right: parent.right
-                height: 56
-                color: "black"
-                RowLayout {
+                VideoOutput {
+                    id: output
                     anchors.fill: parent
-                    anchors.leftMargin: 4
-                    anchors.rightMargin: 8
-                    spacing: 4
-                    ToolButton {
-                        objectName: "scannerBack"
-                        contentItem: AppIcon { name: "arrow_back"; color: "white" }
-                        onClicked: root.close()
-                    }
-                    Text {
-                        Layout.fillWidth: true
-                        text: AppStrings.text("扫码", "Scan")
-                        color: "white"
-                        font.pixelSize: 18
-                        font.bold: true
-                    }
-                    ToolButton {
-                        objectName: "torchButton"
-                        visible: root.cameraError.length === 0 && root.camera !== null
-                                 && root.camera.isTorchModeSupported(Camera.TorchOn)
-                        ToolTip.visible: hovered
-                        ToolTip.text: AppStrings.text("闪光灯", "Torch")
-                        contentItem: AppIcon {
-                            name: root.camera && root.camera.torchMode === Camera.TorchOn ? "flashlight_off" : "flashlight_on"
-                            color: "white"
-                        }
-                        onClicked: root.camera.torchMode = root.camera.torchMode === Camera.TorchOn ? Camera.TorchOff : Camera.TorchOn
-                    }
-                    ToolButton {
-                        objectName: "switchCameraButton"
-                        visible: root.cameraError.length === 0 && root.camera !== null && devices.videoInputs.length > 1
-                        ToolTip.visible: hovered
-                        ToolTip.text: AppStrings.text("切换摄像头", "Switch Camera")
-                        contentItem: AppIcon { name: "cameraswitch"; color: "white" }
-                        onClicked: {
-                            const inputs = devices.videoInputs
-                            let next = 0
-                            for (let i = 0; i < inputs.length; ++i) {
-                                if (inputs[i].id === root.camera.cameraDevice.id)
-                                    next = (i + 1) % inputs.length
-                            }
-                            root.camera.cameraDevice = inputs[next]
-                        }
-                    }
-                    ToolButton {
-                        objectName: "typeBarcodeButton"
-                        ToolTip.visible: hovered
-                        ToolTip.text: AppStrings.text("手动输入", "Type barcode")
-                        contentItem: AppIcon { name: "keyboard"; color: "white" }
-                        onClicked: manual.open()
-                    }
+                    fillMode: VideoOutput.PreserveAspectCrop
+                }
+                CameraBarcodeScanner {
+                    videoSink: output.videoSink
+                    onCodeFound: (code) => root.finish(code)
                 }
             }
+        }
 
-            // The frame to hold the code in, and the hint below.
-            Rectangle {
-                visible: root.cameraError.length === 0
-                anchors.centerIn: parent
-                width: 320
-                height: 220
-                radius: 16
-                color: "transparent"
-                border.width: 3
-                border.color: AppTheme.primary
-            }
-            ColumnLayout {
-                visible: root.cameraError.length === 0
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                anchors.leftMargin: 24
-                anchors.rightMargin: 24
-                anchors.bottomMargin: 28
-                spacing: 8
+        Rectangle {
+            id: titleBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 56
+            color: "black"
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 4
+                anchors.rightMargin: 8
+                spacing: 4
+                ToolButton {
+                    objectName: "scannerBack"
+                    contentItem: AppIcon { name: "arrow_back"; color: "white" }
+                    onClicked: root.close()
+                }
                 Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: AppStrings.text("请将条码或二维码放入框内", "Place barcode in frame")
+                    Layout.fillWidth: true
+                    text: AppStrings.text("扫码", "Scan")
                     color: "white"
-                    font.pixelSize: 15
+                    font.pixelSize: 18
+                    font.bold: true
+                }
+                ToolButton {
+                    objectName: "torchButton"
+                    visible: root.cameraError.length === 0 && root.camera !== null
+                             && root.camera.isTorchModeSupported(Camera.TorchOn)
+                    ToolTip.visible: hovered
+                    ToolTip.text: AppStrings.text("闪光灯", "Torch")
+                    contentItem: AppIcon {
+                        name: root.camera && root.camera.torchMode === Camera.TorchOn ? "flashlight_off" : "flashlight_on"
+                        color: "white"
+                    }
+                    onClicked: root.camera.torchMode = root.camera.torchMode === Camera.TorchOn ? Camera.TorchOff : Camera.TorchOn
+                }
+                ToolButton {
+                    objectName: "switchCameraButton"
+                    visible: root.cameraError.length === 0 && root.camera !== null && devices.videoInputs.length > 1
+                    ToolTip.visible: hovered
+                    ToolTip.text: AppStrings.text("切换摄像头", "Switch Camera")
+                    contentItem: AppIcon { name: "cameraswitch"; color: "white" }
+                    onClicked: {
+                        const inputs = devices.videoInputs
+                        let next = 0
+                        for (let i = 0; i < inputs.length; ++i) {
+                            if (inputs[i].id === root.camera.cameraDevice.id)
+                                next = (i + 1) % inputs.length
+                        }
+                        root.camera.cameraDevice = inputs[next]
+                    }
+                }
+                ToolButton {
+                    objectName: "typeBarcodeButton"
+                    ToolTip.visible: hovered
+                    ToolTip.text: AppStrings.text("手动输入", "Type barcode")
+                    contentItem: AppIcon { name: "keyboard"; color: "white" }
+                    onClicked: manual.open()
+                }
+            }
+        }
+
+        // The frame to hold the code in, and the hint below.
+        Rectangle {
+            visible: root.cameraError.length === 0
+            anchors.centerIn: parent
+            width: 320
+            height: 220
+            radius: 16
+            color: "transparent"
+            border.width: 3
+            border.color: AppTheme.primary
+        }
+        ColumnLayout {
+            visible: root.cameraError.length === 0
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            anchors.bottomMargin: 28
+            spacing: 8
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: AppStrings.text("请将条码或二维码放入框内", "Place barcode in frame")
+                color: "white"
+                font.pixelSize: 15
+            }
+            Button {
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: AppStrings.text("手动输入条码", "Type barcode manually")
+                onClicked: manual.open()
+            }
+        }
+
+        // No usable camera: say so, keep typing possible.
+        Rectangle {
+            objectName: "cameraErrorOverlay"
+            visible: root.cameraError.length > 0
+            anchors.top: titleBar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            color: Qt.rgba(0, 0, 0, 0.85)
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: Math.min(parent.width - 48, 420)
+                spacing: 12
+                AppIcon { Layout.alignment: Qt.AlignHCenter; name: "videocam_off"; size: 56; color: "white" }
+                Text {
+                    objectName: "cameraErrorTitle"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: AppStrings.text("摄像头不可用", "Camera unavailable")
+                    color: "white"
+                    font.pixelSize: 20
+                    font.bold: true
+                }
+                Text {
+                    objectName: "cameraErrorDetail"
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: root.cameraError
+                    color: "#CCFFFFFF"
+                    font.pixelSize: 14
+                    wrapMode: Text.Wrap
                 }
                 Button {
+                    objectName: "cameraErrorManual"
                     Layout.alignment: Qt.AlignHCenter
-                    flat: true
                     font.capitalization: Font.MixedCase
                     text: AppStrings.text("手动输入条码", "Type barcode manually")
                     onClicked: manual.open()
                 }
             }
-
-            // No usable camera: say so, keep typing possible.
-            Rectangle {
-                objectName: "cameraErrorOverlay"
-                visible: root.cameraError.length > 0
-                anchors.top: titleBar.bottom
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                color: Qt.rgba(0, 0, 0, 0.85)
-                ColumnLayout {
-                    anchors.centerIn: parent
-                    width: Math.min(parent.width - 48, 420)
-                    spacing: 12
-                    AppIcon { Layout.alignment: Qt.AlignHCenter; name: "videocam_off"; size: 56; color: "white" }
-                    Text {
-                        objectName: "cameraErrorTitle"
-                        Layout.alignment: Qt.AlignHCenter
-                        text: AppStrings.text("摄像头不可用", "Camera unavailable")
-                        color: "white"
-                        font.pixelSize: 20
-                        font.bold: true
-                    }
-                    Text {
-                        objectName: "cameraErrorDetail"
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        text: root.cameraError
-                        color: "#CCFFFFFF"
-                        font.pixelSize: 14
-                        wrapMode: Text.Wrap
-                    }
-                    Button {
-                        objectName: "cameraErrorManual"
-                        Layout.alignment: Qt.AlignHCenter
-                        font.capitalization: Font.MixedCase
-                        text: AppStrings.text("手动输入条码", "Type barcode manually")
-                        onClicked: manual.open()
-                    }
-                }
-            }
+        }
     }
 
     ManualBarcodeDialog {
