@@ -28,6 +28,10 @@ QtObject {
     readonly property color text: isDark ? "#E8EAED" : "#1B1D21"
     readonly property color secondaryText: isDark ? "#A4A9B2" : "#5F6670"
     readonly property color error: isDark ? "#FFB4AB" : "#BA1A1A"
+    // An accent as icon ink: pale accents vanish on a white card, so they are drawn darker there.
+    function iconInk(accent) {
+        return !isDark && accent.hslLightness > 0.7 ? Qt.darker(accent, 1.8) : accent
+    }
     readonly property color outline: isDark ? "#8E9199" : "#74777F"
     readonly property color toastBackground: isDark ? "#E8EAED" : "#303236"
     readonly property color toastText: isDark ? "#1B1D21" : "#FFFFFF"

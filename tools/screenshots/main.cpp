@@ -297,6 +297,7 @@ int main(int argc, char** argv)
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");
+            wait(400); // the sheet's fade-in
             save(QStringLiteral("dashboard_more") + suffix);
             closePopup(window, "moreFeaturesSheet");
             openPopup(window, "warehouseSwitcher");

@@ -138,9 +138,10 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     // Every read of the overview starts now, the longest first. Missing kinds
     // are added on the UI thread's writing connection once known; the figures
     // count only goods of listed kinds, so they are read again after such a write.
-    auto summaryFuture = pool.run([id, nearExpiryDays](LocalDatabase& db) {
+    const auto readSummary = [id, nearExpiryDays](LocalDatabase& db) {
         return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
-    });
+    };
+    auto summaryFuture = pool.run(readSummary);
     auto inventoryFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).fetchInventory(id); });
     auto missingFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).missingGoodsKinds(id); });
     auto topFuture = pool.run([](LocalDatabase& db) { return WarehouseRepository(db).fetchTopSellingProducts(); });
@@ -157,9 +158,7 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
         try {
             if (WarehouseRepository(m_database->database()).addMissingGoodsKinds(*missing.value, id)) {
                 qCDebug(lcDashboard) << "已把库存中缺失的商品种类补进种类列表";
-                summaryFuture = pool.run([id, nearExpiryDays](LocalDatabase& db) {
-                    return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
-                });
+                summaryFuture = pool.run(readSummary);
             }
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());

@@ -52,15 +52,14 @@ Item {
             }
 
             delegate: ModuleCard {
+                id: moduleCard
                 required property string modelData
                 width: ListView.view.width
                 functionId: modelData
-                selected: {
-                    const def = HomeFunctionsModel.definition(modelData)
-                    return root.controller.panelFunction.length > 0
-                        ? root.controller.panelFunction === modelData
-                        : def.section.length > 0 && def.section === root.controller.section
-                }
+                selected: root.controller.panelFunction.length > 0
+                          ? root.controller.panelFunction === modelData
+                          : moduleCard.definition.section.length > 0
+                            && moduleCard.definition.section === root.controller.section
                 onClicked: root.chosen(modelData)
             }
         }
@@ -100,10 +99,7 @@ Item {
         signal clicked()
         readonly property var definition: HomeFunctionsModel.definition(card.functionId)
         readonly property color accent: card.definition.accent ? card.definition.accent : AppTheme.primary
-        // Pale accents are drawn darker on a white card.
-        readonly property color ink: card.selected ? "white"
-                                     : (!AppTheme.isDark && card.accent.hslLightness > 0.7 ? Qt.darker(card.accent, 1.8)
-                                                                                              : card.accent)
+        readonly property color ink: card.selected ? "white" : AppTheme.iconInk(card.accent)
         objectName: "moduleCard_" + card.functionId
         height: 150
         radius: 18

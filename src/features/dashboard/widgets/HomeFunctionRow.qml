@@ -19,9 +19,7 @@ Item {
 
     readonly property var definition: HomeFunctionsModel.definition(root.functionId)
     readonly property color accent: root.definition.accent ? root.definition.accent : AppTheme.primary
-    // The pale accents vanish on a white card: their icons are drawn darker there.
-    readonly property color iconColor: !AppTheme.isDark && root.accent.hslLightness > 0.7
-                                       ? Qt.darker(root.accent, 1.8) : root.accent
+    readonly property color iconColor: AppTheme.iconInk(root.accent)
 
     implicitHeight: 56
 

@@ -134,7 +134,7 @@ Popup {
                             anchors.centerIn: parent
                             name: tile.definition.icon
                             size: 24
-                            color: !AppTheme.isDark && tile.accent.hslLightness > 0.7 ? Qt.darker(tile.accent, 1.8) : tile.accent
+                            color: AppTheme.iconInk(tile.accent)
                         }
                     }
                     Text {

@@ -31,7 +31,7 @@ Rectangle {
                 anchors.centerIn: parent
                 name: root.definition.icon ? root.definition.icon : "apps"
                 size: 40
-                color: !AppTheme.isDark && root.accent.hslLightness > 0.7 ? Qt.darker(root.accent, 1.8) : root.accent
+                color: AppTheme.iconInk(root.accent)
             }
         }
         Text {
