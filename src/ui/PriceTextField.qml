@@ -2,17 +2,19 @@ import QtQuick
 import QtQuick.Controls.Material
 import Stockmere
 
-// A text field for prices: digits and "." only, without leading zeros.
+// A number field: digits and one "." (full-width digits and a comma typed as
+// the point are taken as meant), without leading zeros; an edit the rule
+// refuses leaves the previous text.
 TextField {
     id: root
     property bool decimal: true
+    // Digits after the point at most; -1: no limit.
+    property int places: -1
 
-    inputMethodHints: PriceInput.keyboardHints(root.decimal)
-    onTextEdited: {
-        const result = PriceInput.apply(text, cursorPosition)
-        if (result.text !== text) {
-            text = result.text
-            cursorPosition = result.cursor
-        }
+    selectByMouse: true
+    inputMethodHints: PriceInput.keyboardHints(root.decimal && root.places !== 0)
+    validator: NumberValidator {
+        decimal: root.decimal
+        places: root.places
     }
 }

@@ -157,6 +157,8 @@ void TestQmlFrame::priceFieldAppliesTheInputRules_data()
     QTest::newRow("00.5") << "00.5" << "0.5";
     QTest::newRow(".5") << ".5" << ".5";
     QTest::newRow("letters") << "1a2b" << "12";
+    QTest::newRow("comma typed as the point") << "1,5" << "1.5";
+    QTest::newRow("second point refused") << "1.2.3" << "1.23";
 }
 
 void TestQmlFrame::priceFieldAppliesTheInputRules()

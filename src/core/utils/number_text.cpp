@@ -153,6 +153,20 @@ QString plainNumber(double value)
     return QString::fromStdString(doubleText(value));
 }
 
+QString compactNumber(double value, int places)
+{
+    if (std::isfinite(value) && value == std::floor(value))
+        return fixedText(value, 0);
+    QString text = fixedText(value, std::max(places, 0));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
 QString fixedText(double value, int decimals)
 {
     if (!std::isfinite(value))

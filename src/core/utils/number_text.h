@@ -39,6 +39,10 @@ inline double roundMoney(double value) { return roundDecimals(value, 2); }
 // Fixed notation with `decimals` digits after the point, rounded as roundDecimals.
 QString fixedText(double value, int decimals);
 
+// Whole values without decimals ("3"); others with `places` decimals, then
+// trailing zeros and a trailing point removed (2.50 → "2.5").
+QString compactNumber(double value, int places);
+
 // Whether the text is null or only white space.
 bool isBlank(const char* text);
 

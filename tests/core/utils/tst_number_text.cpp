@@ -12,6 +12,8 @@ private slots:
     void forms();
     void rounding_data();
     void rounding();
+    void compact_data();
+    void compact();
     void parsing_data();
     void parsing();
 };
@@ -57,6 +59,26 @@ void TestNumberText::forms()
     QCOMPARE(NumberText::plainNumber(value), plain);
     QCOMPARE(QString::fromStdString(NumberText::doubleText(value)), doubleText);
     QCOMPARE(NumberText::averageCostText(value), averageCost);
+}
+
+void TestNumberText::compact_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("places");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 3.0 << 3 << "3";
+    QTest::newRow("trailing zero") << 2.5 << 2 << "2.5";
+    QTest::newRow("rounded to places") << 1.23456 << 3 << "1.235";
+    QTest::newRow("rounds to whole") << 2.9999 << 2 << "3";
+    QTest::newRow("no places") << 2.5 << 0 << "3";
+}
+
+void TestNumberText::compact()
+{
+    QFETCH(double, value);
+    QFETCH(int, places);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText::compactNumber(value, places), text);
 }
 
 void TestNumberText::rounding_data()
