@@ -74,6 +74,8 @@ public:
     ~DashboardController() override;
 
     DataSyncService* dataSync() const { return m_dataSync; }
+    AppDatabase* database() const { return m_database; }
+    AppSettingsModel* settings() const { return m_settings; }
     void setDataSync(DataSyncService* service);
 
     int warehouseId() const { return m_warehouseId; }

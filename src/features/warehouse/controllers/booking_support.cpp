@@ -1,0 +1,57 @@
+#include "booking_support.h"
+
+#include "features/warehouse/data/warehouse_repository.h"
+#include "models/app_settings_model.h"
+#include "utils/number_text.h"
+
+#include <QSet>
+
+namespace BookingSupport {
+
+QString failureText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const WarehouseStateError& error) {
+        return QStringLiteral("Bad state: ") + error.message();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+int decimalPlaces(const AppSettingsModel* settings)
+{
+    return settings ? settings->decimalPlaces() : 3;
+}
+
+QString currency(const AppSettingsModel* settings)
+{
+    return settings ? settings->currency() : QStringLiteral("¥");
+}
+
+QString weightUnit(const AppSettingsModel* settings)
+{
+    return settings ? settings->weightUnit() : QStringLiteral("kg");
+}
+
+QString unitLine(const QString& firstUnit, double factor, const QString& secondUnit, int places)
+{
+    return QStringLiteral("1 ") + firstUnit + QStringLiteral(" = ") + NumberText::compactNumber(factor, places)
+        + QLatin1Char(' ') + secondUnit;
+}
+
+QSet<QString> serialCodesInStock(const QList<WarehouseRecord>& inventory)
+{
+    QSet<QString> codes;
+    for (const WarehouseRecord& goods : inventory) {
+        if (!goods.isSN)
+            continue;
+        for (const QString& code : WarehouseRepository::splitSerialCodes(goods.qrCode))
+            codes.insert(code);
+    }
+    return codes;
+}
+
+} // namespace BookingSupport

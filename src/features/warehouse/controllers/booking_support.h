@@ -1,0 +1,31 @@
+#pragma once
+
+#include "features/warehouse/models/warehouse_records.h"
+
+#include <QString>
+#include <QVariantMap>
+
+#include <exception>
+
+class AppSettingsModel;
+class DashboardController;
+class LocalDatabase;
+
+namespace BookingSupport {
+
+// The text a failed booking shows after "入库失败：" / "出库失败：": a refused
+// stock rule reads "Bad state: " and its message; other failures their own text.
+QString failureText(std::exception_ptr failure);
+
+// Settings the forms read, with their defaults when no settings object is set.
+int decimalPlaces(const AppSettingsModel* settings);
+QString currency(const AppSettingsModel* settings);
+QString weightUnit(const AppSettingsModel* settings);
+
+// "1 箱 = 12 瓶" with the factor in its short form.
+QString unitLine(const QString& firstUnit, double factor, const QString& secondUnit, int places);
+
+// Every serial code in stock in the warehouse, from the goods list.
+QSet<QString> serialCodesInStock(const QList<WarehouseRecord>& inventory);
+
+} // namespace BookingSupport

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "features/warehouse/models/inventory_group_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <qqmlintegration.h>
+
+class DashboardController;
+
+// State of the warehouse operation panel of one dashboard section: the
+// grouped goods list, the search, the kind rail's choice and the statistics
+// tab. The list follows the dashboard's inventory; the panel never writes.
+class OperationPanelController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(DashboardController* dashboard READ dashboard WRITE setDashboard NOTIFY dashboardChanged)
+    // "stockIn", "stockOut" or "statistics".
+    Q_PROPERTY(QString section READ section WRITE setSection NOTIFY sectionChanged)
+    Q_PROPERTY(InventoryGroupModel* model READ model CONSTANT)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString selectedKind READ selectedKind NOTIFY selectedKindChanged)
+    // "preview" (inventory statistics), "stockIn" or "stockOut".
+    Q_PROPERTY(QString statisticsTab READ statisticsTab WRITE setStatisticsTab NOTIFY statisticsTabChanged)
+    // Goods per trimmed kind, for the stock-in page's kind sheet.
+    Q_PROPERTY(QVariantMap kindUsage READ kindUsage NOTIFY inventoryChanged)
+    // The inventory's distinct non-blank kinds, sorted (whatever the section shows).
+    Q_PROPERTY(QStringList inventoryKinds READ inventoryKinds NOTIFY inventoryChanged)
+
+public:
+    explicit OperationPanelController(QObject* parent = nullptr);
+
+    DashboardController* dashboard() const { return m_dashboard; }
+    void setDashboard(DashboardController* dashboard);
+    QString section() const { return m_section; }
+    void setSection(const QString& section);
+    InventoryGroupModel* model() { return &m_model; }
+    QString searchText() const { return m_searchText; }
+    void setSearchText(const QString& text);
+    QString selectedKind() const { return m_selectedKind; }
+    QString statisticsTab() const { return m_statisticsTab; }
+    void setStatisticsTab(const QString& tab);
+    QVariantMap kindUsage() const;
+    QStringList inventoryKinds() const;
+
+    // The clear button: empty search, rail on "all".
+    Q_INVOKABLE void clearSearch();
+    // A scanned code goes into the search, trimmed; a blank one does nothing.
+    Q_INVOKABLE void takeScan(const QString& code);
+    // Selects a kind on the rail; answers where the list should scroll, or -1
+    // when none of the kind's goods is shown (the row is selected, nothing scrolls).
+    Q_INVOKABLE double selectKind(const QString& kind);
+    // The list scrolled to `offset`: the rail follows.
+    Q_INVOKABLE void followScroll(double offset);
+    // After a booking the panel starts afresh: empty search, all kinds, first tab.
+    Q_INVOKABLE void reset();
+    // The goods of a goods row as a plain map for the dialogs (kind, name, count…).
+    Q_INVOKABLE QVariantMap goodsAt(int row) const;
+
+signals:
+    void dashboardChanged();
+    void sectionChanged();
+    void searchTextChanged();
+    void selectedKindChanged();
+    void statisticsTabChanged();
+    void inventoryChanged();
+
+private:
+    void followInventory();
+    void setSelectedKind(const QString& kind);
+    InventoryGroupModel::Mode mode() const;
+
+    QPointer<DashboardController> m_dashboard;
+    InventoryGroupModel m_model;
+    QString m_section = QStringLiteral("stockIn");
+    QString m_searchText;
+    QString m_selectedKind;
+    QString m_statisticsTab = QStringLiteral("preview");
+    // Identity of the inventory the model shows: a reload hands over a new list.
+    const void* m_inventoryData = nullptr;
+    qsizetype m_inventorySize = -1;
+};
