@@ -200,20 +200,21 @@ Item {
                 }
             }
 
-            PendingPanel {
+            // One panel per section, kept through reloads: a sync that reloads
+            // the data never takes away a dialog or page being filled in.
+            Loader {
+                id: sectionLoader
+                z: -1
                 objectName: "sectionPanel"
                 anchors.fill: parent
-                visible: !root.overview && !root.controller.loading && !root.controller.hasError
-                functionId: root.controller.section
-                note: root.controller.section === "statistics" && root.controller.statisticsLoaded
-                      ? AppStrings.text("本仓库共 %1 种商品，最近 %2 条入库、%3 条出库记录已读入"
-                                            .arg(root.controller.inventoryCount).arg(root.controller.stockInCount)
-                                            .arg(root.controller.stockOutCount),
-                                        "%1 goods in this warehouse; the latest %2 stock-in and %3 stock-out records are read"
-                                            .arg(root.controller.inventoryCount).arg(root.controller.stockInCount)
-                                            .arg(root.controller.stockOutCount))
-                      : AppStrings.text("本仓库共 %1 种商品".arg(root.controller.inventoryCount),
-                                        "%1 goods in this warehouse".arg(root.controller.inventoryCount))
+                active: !root.overview
+                visible: active && !root.controller.hasError && (!root.controller.loading || item && item.panel.model.goodsCount > 0)
+                opacity: root.controller.loading ? 0.4 : 1
+                enabled: !root.controller.loading
+                sourceComponent: WarehouseOperationPanel {
+                    dashboard: root.controller
+                    section: root.controller.section
+                }
             }
         }
     }

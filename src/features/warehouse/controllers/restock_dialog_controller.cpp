@@ -69,6 +69,7 @@ void RestockDialogController::start(const QString& kind, const QString& name)
         m_serialPrice = m_detail->goodsSinglePrice;
     }
     m_loading = false;
+    emit rowsChanged();
     emit changed();
 }
 
@@ -96,6 +97,7 @@ QString RestockDialogController::form() const
 void RestockDialogController::addSpecRow()
 {
     m_specRows.append({{}, {}, {}, m_purchasePrice.trimmed()});
+    emit rowsChanged();
     emit changed();
 }
 
@@ -105,6 +107,7 @@ void RestockDialogController::removeSpecRow(int row)
     if (m_specRows.size() < 2 || row < 0 || row >= m_specRows.size())
         return;
     m_specRows.removeAt(row);
+    emit rowsChanged();
     emit changed();
 }
 
@@ -161,6 +164,7 @@ QString RestockDialogController::addSnEntry(const QString& code, const QString& 
     if (stored || m_codesInStock.contains(trimmed))
         return tr2("SN 条码 %1 已存在库存中", "S/N %1 already exists in stock").arg(trimmed);
     m_snEntries.append({trimmed, price.trimmed(), tags});
+    emit rowsChanged();
     emit changed();
     return {};
 }
@@ -170,6 +174,7 @@ void RestockDialogController::removeSnEntry(int row)
     if (row < 0 || row >= m_snEntries.size())
         return;
     m_snEntries.removeAt(row);
+    emit rowsChanged();
     emit changed();
 }
 

@@ -38,11 +38,11 @@ class RestockDialogController : public QObject {
     Q_PROPERTY(QString supplier READ supplier NOTIFY changed)
     Q_PROPERTY(QStringList suppliers READ suppliers NOTIFY changed)
     // {color, size, qty, price} per specification row.
-    Q_PROPERTY(QVariantList specRows READ specRows NOTIFY changed)
+    Q_PROPERTY(QVariantList specRows READ specRows NOTIFY rowsChanged)
     Q_PROPERTY(QStringList colorChoices READ colorChoices NOTIFY changed)
     Q_PROPERTY(QStringList sizeChoices READ sizeChoices NOTIFY changed)
     // {code, price, tags} per serial entry.
-    Q_PROPERTY(QVariantList snEntries READ snEntryList NOTIFY changed)
+    Q_PROPERTY(QVariantList snEntries READ snEntryList NOTIFY rowsChanged)
     Q_PROPERTY(QString specQuantityText READ specQuantityText NOTIFY changed)
     Q_PROPERTY(QString specPricesText READ specPricesText NOTIFY changed)
     Q_PROPERTY(QString specTotalText READ specTotalText NOTIFY changed)
@@ -100,6 +100,8 @@ public:
 
 signals:
     void changed();
+    // Rows added or removed; typing into a row only sends changed().
+    void rowsChanged();
     void toastRequested(const QString& text);
     void finished();
 

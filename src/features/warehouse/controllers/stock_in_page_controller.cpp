@@ -64,6 +64,7 @@ void StockInPageController::start(const QString& goodsType, const QStringList& k
     if (m_type == GoodsType::spec)
         m_specEntries.append(StockInSpecEntry{});
     syncTotal();
+    emit entriesChanged();
     emit changed();
     if (!m_dashboard || !m_dashboard->database())
         return;
@@ -134,6 +135,7 @@ void StockInPageController::addSpecEntry(const QString& color, const QString& si
                                          const QString& purchasePrice, const QString& salePrice)
 {
     m_specEntries.append({color, size, count, purchasePrice.trimmed(), salePrice.trimmed()});
+    emit entriesChanged();
     emit changed();
 }
 
@@ -142,6 +144,7 @@ void StockInPageController::removeSpecEntry(int row)
     if (row < 0 || row >= m_specEntries.size())
         return;
     m_specEntries.removeAt(row);
+    emit entriesChanged();
     emit changed();
 }
 
@@ -158,6 +161,7 @@ QString StockInPageController::addSnEntry(const QString& code, const QString& pr
     if (m_codesInStock.contains(trimmed))
         return QStringLiteral("SN 条码 %1 已存在库存中").arg(trimmed);
     m_snEntries.append({trimmed, price.trimmed(), tags});
+    emit entriesChanged();
     emit changed();
     return {};
 }
@@ -167,6 +171,7 @@ void StockInPageController::removeSnEntry(int row)
     if (row < 0 || row >= m_snEntries.size())
         return;
     m_snEntries.removeAt(row);
+    emit entriesChanged();
     emit changed();
 }
 

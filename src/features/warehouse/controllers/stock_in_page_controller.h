@@ -40,9 +40,9 @@ class StockInPageController : public QObject {
     Q_PROPERTY(QString expiry MEMBER m_expiry NOTIFY changed)
     Q_PROPERTY(QString imagePath MEMBER m_imagePath NOTIFY changed)
     // {label, text} per specification entry: the entry's line as the list shows it.
-    Q_PROPERTY(QVariantList specEntries READ specEntryList NOTIFY changed)
+    Q_PROPERTY(QVariantList specEntries READ specEntryList NOTIFY entriesChanged)
     // {code, price, tags} per serial entry.
-    Q_PROPERTY(QVariantList snEntries READ snEntryList NOTIFY changed)
+    Q_PROPERTY(QVariantList snEntries READ snEntryList NOTIFY entriesChanged)
     Q_PROPERTY(QString firstUnit READ firstUnit NOTIFY changed)
     Q_PROPERTY(QString secondUnit READ secondUnit NOTIFY changed)
     Q_PROPERTY(double unitFactor READ unitFactor NOTIFY changed)
@@ -112,6 +112,7 @@ public:
 
 signals:
     void changed();
+    void entriesChanged();
     void toastRequested(const QString& text);
     void finished();
 

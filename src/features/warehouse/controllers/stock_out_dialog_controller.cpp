@@ -58,6 +58,7 @@ void StockOutDialogController::start(const QString& seedKind, const QString& see
             m_goodsLabels.append(goods.goodsKind + QStringLiteral(" / ") + goods.goodsName + QStringLiteral(" (")
                                  + stockWord + QLatin1Char(':') + fmt(goods.count) + QLatin1Char(')'));
     }
+    emit goodsListChanged();
     if (m_dashboard && m_dashboard->database()) {
         try {
             m_customers =
@@ -86,6 +87,7 @@ void StockOutDialogController::loadDetail()
     m_quantity.clear();
     m_failure.clear();
     if (m_selected < 0) {
+        emit detailChanged();
         emit changed();
         return;
     }
@@ -110,6 +112,7 @@ void StockOutDialogController::loadDetail()
     const double price = m_goods->salePrice > 0 ? m_goods->salePrice : m_goods->price;
     m_unitPrice = NumberText::fixedText(price, 2);
     m_loadingDetail = false;
+    emit detailChanged();
     emit changed();
 }
 

@@ -24,14 +24,15 @@ class StockOutDialogController : public QObject {
     Q_PROPERTY(bool isZh MEMBER m_isZh NOTIFY changed)
     Q_PROPERTY(bool seeded READ seeded NOTIFY changed)
     Q_PROPERTY(QString seedLabel READ seedLabel NOTIFY changed)
-    Q_PROPERTY(QStringList goodsLabels READ goodsLabels NOTIFY changed)
+    Q_PROPERTY(QStringList goodsLabels READ goodsLabels NOTIFY goodsListChanged)
     Q_PROPERTY(int selectedIndex READ selectedIndex WRITE selectGoods NOTIFY changed)
     Q_PROPERTY(bool hasGoods READ hasGoods NOTIFY changed)
     Q_PROPERTY(bool loadingDetail READ loadingDetail NOTIFY changed)
     // "spec", "batch", "serial" or "plain"; "" while no detail is there.
     Q_PROPERTY(QString form READ form NOTIFY changed)
+    // Its own signal, so typing into a row does not rebuild the rows.
     // spec: {label, stock, text}; batch: {id, expiry, stock, text}; serial: {code, checked}.
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY detailChanged)
     Q_PROPERTY(QString quantity READ quantity WRITE setQuantity NOTIFY changed)
     Q_PROPERTY(QString unitPrice READ unitPrice WRITE setUnitPrice NOTIFY changed)
     Q_PROPERTY(QString remark MEMBER m_remark NOTIFY changed)
@@ -103,6 +104,8 @@ public:
 
 signals:
     void changed();
+    void goodsListChanged();
+    void detailChanged();
     void toastRequested(const QString& text);
     // The booking went through; the dialog closes.
     void finished();

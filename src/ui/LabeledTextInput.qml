@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Stockmere
+
+// A labelled text field; `number` makes it a price field. Read-only fields
+// are drawn on a tinted ground.
+ColumnLayout {
+    id: root
+    property alias text: field.text
+    property alias field: field
+    property string label
+    property string hint
+    property bool readOnly: false
+    property bool number: false
+    signal edited()
+    signal accepted()
+
+    spacing: 4
+    Text {
+        visible: root.label.length > 0
+        text: root.label
+        color: AppTheme.secondaryText
+        font.pixelSize: 13
+    }
+    PriceTextField {
+        id: field
+        Layout.fillWidth: true
+        readOnly: root.readOnly
+        placeholderText: root.hint
+        validator: root.number ? numberRule : null
+        inputMethodHints: root.number ? Qt.ImhFormattedNumbersOnly : Qt.ImhNone
+        onTextEdited: root.edited()
+        onAccepted: root.accepted()
+        background: Rectangle {
+            implicitHeight: 44
+            radius: 6
+            color: root.readOnly ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.08) : "transparent"
+            border.width: field.activeFocus ? 2 : 1
+            border.color: field.activeFocus ? AppTheme.primary : AppTheme.outline
+        }
+        leftPadding: 10
+        rightPadding: 10
+    }
+    NumberValidator { id: numberRule }
+}
