@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // A quantity field: whole numbers, or decimals up to the decimal places
 // setting. A value above `maximum` is cleared when the field is left. With

@@ -132,6 +132,34 @@ bool openPopup(QQuickWindow* window, const char* name)
 
 } // namespace
 
+// Goods of each kind in the screenshot shop, for the stock dialogs.
+const struct {
+    const char* kind;
+    const char* name;
+    const char* tag;
+} kStockGoods[] = {
+    {"饮料", "可乐 330ml", "normal"},
+    {"服装", "纯棉T恤", "spec"},
+    {"乳品", "鲜牛奶 1L", "date"},
+    {"数码", "蓝牙耳机", "serial"},
+    {"散装", "散装红枣", "weighed"},
+};
+
+// Calls a function of a named popup; answers the popup.
+QObject* callQml(QQuickWindow* window, const char* name, const char* method, const QVariant& a = {},
+                 const QVariant& b = {}, const QVariant& c = {})
+{
+    QObject* object = findPopup(window->contentItem(), QString::fromLatin1(name));
+    if (!object)
+        return nullptr;
+    if (!c.isNull())
+        QMetaObject::invokeMethod(object, method, Q_ARG(QVariant, a), Q_ARG(QVariant, b), Q_ARG(QVariant, c));
+    else
+        QMetaObject::invokeMethod(object, method, Q_ARG(QVariant, a), Q_ARG(QVariant, b));
+    wait(300);
+    return object;
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -228,6 +256,21 @@ int main(int argc, char** argv)
             shop.addStockOut(QStringLiteral("张阿姨"), QString::fromUtf8(sale.kind), QString::fromUtf8(sale.name), 1,
                              sale.count, sale.count * sale.price);
         shop.addStockIn(QStringLiteral("零食"), QStringLiteral("坚果礼盒"), {}, 2, 12, 35, 68);
+        // The other kinds of goods the stock dialogs adapt to.
+        shop.addSpecStockIn(QStringLiteral("服装"), QStringLiteral("纯棉T恤"), {},
+                            {{QStringLiteral("白"), QStringLiteral("M"), 6, QStringLiteral("25"), QStringLiteral("59")},
+                             {QStringLiteral("白"), QStringLiteral("L"), 4, QStringLiteral("25"), QStringLiteral("59")},
+                             {QStringLiteral("黑"), QStringLiteral("L"), 5, QStringLiteral("26"), QStringLiteral("59")}},
+                            QStringLiteral("鑫源批发"), 59, 1);
+        shop.addFreshStockIn(QDate::currentDate().addDays(40).toString(Qt::ISODate), QStringLiteral("乳品"),
+                             QStringLiteral("鲜牛奶 1L"), {}, QStringLiteral("晨光乳业"), 12, 6, 11.5, 1);
+        shop.addSnStockIn(QStringLiteral("数码"), QStringLiteral("蓝牙耳机"), {},
+                          {QStringLiteral("SN20261201"), QStringLiteral("SN20261202"), QStringLiteral("SN20261203")},
+                          QStringLiteral("120"), 199, QStringLiteral("数码城"), 1);
+        shop.addStockIn(QStringLiteral("散装"), QStringLiteral("散装红枣"), {}, 1, 7.5, 18, 32, true);
+        ExtensionRepository(context.database)
+            .saveProductUnit(QStringLiteral("箱"), QStringLiteral("饮料"), QStringLiteral("可乐 330ml"),
+                             QStringLiteral("罐"), 24, 1);
         // Rice runs low, water piles up: both show among the alerts.
         ExtensionRepository limits(context.database);
         limits.setGoodsThreshold(QStringLiteral("粮油"), QStringLiteral("东北大米 5kg"), 50, 15);
@@ -292,6 +335,43 @@ int main(int argc, char** argv)
             for (const char* section : {"stockIn", "stockOut", "statistics", "cashier"}) {
                 press(window, qPrintable(QStringLiteral("moduleCard_") + QLatin1String(section)));
                 save(QStringLiteral("dashboard_%1").arg(QLatin1String(section)) + suffix);
+                const QString base = QStringLiteral("stock_") + QLatin1String(section);
+                if (QLatin1String(section) == QLatin1String("stockIn")) {
+                    // The restock dialog for each kind of goods.
+                    for (const auto& [kind, name, tag] : kStockGoods) {
+                        callQml(window, "restockDialog", "openFor", QString::fromUtf8(kind), QString::fromUtf8(name));
+                        save(base + QStringLiteral("_restock_") + QLatin1String(tag) + suffix);
+                        closePopup(window, "restockDialog");
+                    }
+                    // The stock-in page for each type: empty, then refused.
+                    for (const char* type : {"normal", "spec", "date", "serial"}) {
+                        QObject* pageItem = callQml(window, "stockInPage", "openFor", QString::fromLatin1(type),
+                                                    QStringList(), QVariantMap());
+                        wait(200);
+                        save(base + QStringLiteral("_page_") + QLatin1String(type) + suffix);
+                        QObject* page = pageItem ? pageItem->findChild<QObject*>("stockInController") : nullptr;
+                        if (page) {
+                            page->setProperty("kind", QStringLiteral("饮料"));
+                            page->setProperty("name", QStringLiteral("苏打水"));
+                            page->setProperty("quantity", QStringLiteral("0"));
+                        }
+                        if (page)
+                            QMetaObject::invokeMethod(page, "submit");
+                        save(base + QStringLiteral("_page_") + QLatin1String(type) + QStringLiteral("_error") + suffix);
+                        context.toast.hide();
+                        closePopup(window, "stockInPage");
+                    }
+                }
+                if (QLatin1String(section) == QLatin1String("stockOut")) {
+                    for (const auto& [kind, name, tag] : kStockGoods) {
+                        callQml(window, "stockOutDialog", "openFor", QString::fromUtf8(kind), QString::fromUtf8(name));
+                        save(base + QStringLiteral("_dialog_") + QLatin1String(tag) + suffix);
+                        closePopup(window, "stockOutDialog");
+                    }
+                    callQml(window, "stockOutDialog", "openFor", QString(), QString());
+                    save(base + QStringLiteral("_dialog_pick") + suffix);
+                    closePopup(window, "stockOutDialog");
+                }
             }
             context.homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
             press(window, "moduleCard_preview");

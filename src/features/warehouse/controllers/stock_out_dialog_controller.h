@@ -33,6 +33,10 @@ class StockOutDialogController : public QObject {
     // Its own signal, so typing into a row does not rebuild the rows.
     // spec: {label, stock, text}; batch: {id, expiry, stock, text}; serial: {code, checked}.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY detailChanged)
+    // The rows of one form each (empty for the others), so each box has a model that only changes with the goods.
+    Q_PROPERTY(QVariantList specRows READ specRows NOTIFY detailChanged)
+    Q_PROPERTY(QVariantList batchRows READ batchRows NOTIFY detailChanged)
+    Q_PROPERTY(QVariantList serialRows READ serialRows NOTIFY detailChanged)
     Q_PROPERTY(QString quantity READ quantity WRITE setQuantity NOTIFY changed)
     Q_PROPERTY(QString unitPrice READ unitPrice WRITE setUnitPrice NOTIFY changed)
     Q_PROPERTY(QString remark MEMBER m_remark NOTIFY changed)
@@ -76,6 +80,9 @@ public:
     bool loadingDetail() const { return m_loadingDetail; }
     QString form() const;
     QVariantList rows() const;
+    QVariantList specRows() const { return form() == QLatin1String("spec") ? rows() : QVariantList(); }
+    QVariantList batchRows() const { return form() == QLatin1String("batch") ? rows() : QVariantList(); }
+    QVariantList serialRows() const { return form() == QLatin1String("serial") ? rows() : QVariantList(); }
     QString quantity() const { return m_quantity; }
     void setQuantity(const QString& text);
     QString unitPrice() const { return m_unitPrice; }

@@ -4,6 +4,7 @@ import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // New goods of one type booked in: image, basic data, prices, the quantity
 // block of the type, supplier and barcode. "确定入库" books once; a refusal

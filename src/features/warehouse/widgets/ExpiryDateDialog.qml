@@ -29,7 +29,7 @@ Dialog {
         const days = /^\d+$/.test(daysField.text.trim()) ? parseInt(daysField.text.trim()) : 0
         return new Date(root.production.getFullYear(), root.production.getMonth(), root.production.getDate() + days)
     }
-    readonly property var result: root.directMode ? root.expiry : root.computed
+    readonly property var chosenDate: root.directMode ? root.expiry : root.computed
 
     onAboutToShow: {
         root.directMode = true
@@ -97,9 +97,9 @@ Dialog {
             objectName: "expiryConfirm"
             flat: true
             text: "确定"
-            enabled: root.result !== null
+            enabled: root.chosenDate !== null
             onClicked: {
-                const date = root.result
+                const date = root.chosenDate
                 root.close()
                 root.chosen(root.iso(date))
             }

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // More stock of an existing goods, in the form its kind needs. Confirm books
 // once; a refusal keeps the dialog and what was entered.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // One serial-number piece: its code, purchase price and up to three tags.
 // `texts` lets a caller show the dialog in both languages.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // One new specification of a goods being booked in: colour and/or size
 // (picked or added), its count and its prices.

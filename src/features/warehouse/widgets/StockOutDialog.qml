@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // New stock-out: a goods, its quantity by specification, batch, serial code
 // or plainly, a price, a customer and a remark. Confirm books once; a refusal
@@ -93,7 +94,7 @@ Dialog {
                     Layout.fillWidth: true
                     title: AppStrings.text("选择规格出库数量", "Spec quantities")
                     Repeater {
-                        model: controller.form === "spec" ? controller.rows : []
+                        model: controller.specRows
                         delegate: RowLayout {
                             required property var modelData
                             required property int index
@@ -124,7 +125,7 @@ Dialog {
                     Layout.fillWidth: true
                     title: AppStrings.text("选择批次出库数量", "Batch quantities")
                     Repeater {
-                        model: controller.form === "batch" ? controller.rows : []
+                        model: controller.batchRows
                         delegate: RowLayout {
                             required property var modelData
                             required property int index
@@ -156,7 +157,7 @@ Dialog {
                     Layout.fillWidth: true
                     title: AppStrings.text("选择 SN 条码出库", "Select S/N codes")
                     Repeater {
-                        model: controller.form === "serial" ? controller.rows : []
+                        model: controller.serialRows
                         delegate: CheckBox {
                             required property var modelData
                             objectName: "snCheck_" + modelData.code

@@ -222,6 +222,32 @@ Rectangle {
                         width: goodsList.width
                         height: model.rowHeight
                         sourceComponent: model.isHeader ? kindHeader : goodsRow
+
+                        Component {
+                            id: kindHeader
+                            RowLayout {
+                                spacing: 6
+                                AppIcon { name: "label"; size: 18; color: AppTheme.primary; Layout.leftMargin: 4 }
+                                Text { text: entry.model.title; color: AppTheme.primary; font.bold: true; font.pixelSize: 15 }
+                                Text { text: entry.model.headerCount + " 种"; color: AppTheme.secondaryText; font.pixelSize: 13 }
+                                Item { Layout.fillWidth: true }
+                            }
+                        }
+                        Component {
+                            id: goodsRow
+                            InventoryGoodsRow {
+                                goods: entry.model
+                                row: entry.index
+                                section: root.section
+                                weightUnit: AppSettingsModel.weightUnit
+                                onAction: {
+                                    if (root.section === "stockIn")
+                                        restockDialog.openFor(goods.goodsKind, goods.goodsName)
+                                    else
+                                        stockOutDialog.openFor(goods.goodsKind, goods.goodsName)
+                                }
+                            }
+                        }
                     }
                 }
             }
@@ -238,33 +264,6 @@ Rectangle {
                 text: AppStrings.text("暂无匹配数据", "No matching records")
                 color: AppTheme.secondaryText
                 font.pixelSize: 15
-            }
-        }
-    }
-
-    Component {
-        id: kindHeader
-        RowLayout {
-            spacing: 6
-            AppIcon { name: "label"; size: 18; color: AppTheme.primary; Layout.leftMargin: 4 }
-            Text { text: parent.parent.model.title; color: AppTheme.primary; font.bold: true; font.pixelSize: 15 }
-            Text { text: parent.parent.model.headerCount + " 种"; color: AppTheme.secondaryText; font.pixelSize: 13 }
-            Item { Layout.fillWidth: true }
-        }
-    }
-
-    Component {
-        id: goodsRow
-        InventoryGoodsRow {
-            goods: parent.model
-            row: parent.index
-            section: root.section
-            weightUnit: AppSettingsModel.weightUnit
-            onAction: {
-                if (root.section === "stockIn")
-                    restockDialog.openFor(goods.goodsKind, goods.goodsName)
-                else
-                    stockOutDialog.openFor(goods.goodsKind, goods.goodsName)
             }
         }
     }
