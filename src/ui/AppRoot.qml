@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import Stockmere
 import Stockmere.State
@@ -85,7 +86,10 @@ Item {
         anchors.fill: parent
     }
 
+    // Above every popup too: a dialog's refusal toast must not hide behind the dialog.
     AppToastHost {
+        parent: Overlay.overlay
         anchors.fill: parent
+        z: 10000
     }
 }

@@ -41,6 +41,9 @@ ColumnLayout {
             border.color: field.activeFocus ? AppTheme.primary : AppTheme.outline
         }
         leftPadding: 10
+        topPadding: 8
+        bottomPadding: 8
+        verticalAlignment: TextInput.AlignVCenter
         rightPadding: 10
     }
     NumberValidator { id: numberRule }

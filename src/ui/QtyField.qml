@@ -50,6 +50,9 @@ ColumnLayout {
         horizontalAlignment: root.compact ? TextInput.AlignHCenter : TextInput.AlignLeft
         rightPadding: root.tappable ? 30 : leftPadding
         leftPadding: 10
+        topPadding: 8
+        bottomPadding: 8
+        verticalAlignment: TextInput.AlignVCenter
         background: Rectangle {
             implicitHeight: root.compact ? 36 : 44
             radius: 6

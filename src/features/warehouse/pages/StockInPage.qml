@@ -297,6 +297,7 @@ Popup {
                                 QtyField {
                                     objectName: "stockInQuantity"
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
                                     label: controller.goodsType === "date" ? "数量"
                                            : controller.allowDecimal ? "数量（小数）" : "数量（整数）"
                                     allowDecimal: controller.allowDecimal
@@ -311,6 +312,7 @@ Popup {
                                 LabeledTextInput {
                                     objectName: "stockInTotal"
                                     Layout.fillWidth: true
+                                    Layout.preferredWidth: 1
                                     Layout.alignment: Qt.AlignTop
                                     label: "入库总额（自动）"
                                     readOnly: true

@@ -100,6 +100,7 @@ Dialog {
                     spacing: 6
                     Text { text: AppStrings.text("规格组合（可自由添加）", "Spec combinations"); color: AppTheme.text; font.bold: true }
                     RowLayout {
+                        Layout.fillWidth: true
                         spacing: 6
                         Text { Layout.fillWidth: true; Layout.preferredWidth: 1; text: AppStrings.text("颜色", "Color"); color: AppTheme.secondaryText }
                         Text { Layout.fillWidth: true; Layout.preferredWidth: 1; text: AppStrings.text("尺寸", "Size"); color: AppTheme.secondaryText }
@@ -112,6 +113,7 @@ Dialog {
                         delegate: RowLayout {
                             required property var modelData
                             required property int index
+                            Layout.fillWidth: true
                             spacing: 6
                             ComboBox {
                                 objectName: "restockColor_" + index
@@ -134,6 +136,7 @@ Dialog {
                             QtyField {
                                 objectName: "restockSpecQty_" + index
                                 Layout.preferredWidth: 70
+                                Layout.maximumWidth: 70
                                 compact: true
                                 allowDecimal: controller.allowDecimal
                                 decimalPlaces: controller.decimalPlaces
@@ -144,6 +147,7 @@ Dialog {
                             PriceTextField {
                                 objectName: "restockSpecPrice_" + index
                                 Layout.preferredWidth: 76
+                                Layout.maximumWidth: 76
                                 placeholderText: "0"
                                 text: modelData.price
                                 onTextEdited: controller.setSpecRow(index, "price", text)

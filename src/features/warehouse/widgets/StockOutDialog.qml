@@ -108,6 +108,7 @@ Dialog {
                             QtyField {
                                 objectName: "specQty_" + index
                                 Layout.preferredWidth: 92
+                                Layout.maximumWidth: 92
                                 compact: true
                                 maximum: modelData.stock
                                 allowDecimal: controller.allowDecimal
@@ -140,6 +141,7 @@ Dialog {
                             QtyField {
                                 objectName: "batchQty_" + index
                                 Layout.preferredWidth: 92
+                                Layout.maximumWidth: 92
                                 compact: true
                                 maximum: modelData.stock
                                 allowDecimal: controller.allowDecimal

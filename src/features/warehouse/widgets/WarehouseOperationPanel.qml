@@ -85,7 +85,8 @@ Rectangle {
             TextField {
                 id: searchField
                 objectName: "inventorySearch"
-                Layout.preferredWidth: (parent.width - 20) * 2 / 3
+                Layout.fillWidth: true
+                Layout.maximumWidth: (root.width - 2 * root.outerMargin) * 2 / 3
                 placeholderText: AppStrings.text("请输入商品名称/种类/标签/条码", "Search goods/category/tag/barcode")
                 selectByMouse: true
                 text: panel.searchText
@@ -110,7 +111,7 @@ Rectangle {
                 contentItem: AppIcon { name: "qr_code_scanner"; size: 24; color: AppTheme.primary }
                 onClicked: scanner.scan()
             }
-            Item { Layout.fillWidth: true }
+            Item { Layout.fillWidth: true; visible: root.section === "stockIn" }
             AppButton {
                 id: addGoodsButton
                 objectName: "addGoodsButton"
