@@ -23,6 +23,7 @@ class TestStockScreens : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void searchFiltersAndTakesAScannerBurst();
@@ -101,6 +102,15 @@ void TestStockScreens::initTestCase()
     m_window->resize(1280, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestStockScreens::cleanupTestCase()
+{
+    // The window's scene graph goes first and in order, so none of its textures outlive it.
+    m_window->close();
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_engine.reset();
 }
 
 void TestStockScreens::init()

@@ -160,12 +160,25 @@ Dialog {
                     title: AppStrings.text("选择 SN 条码出库", "Select S/N codes")
                     Repeater {
                         model: controller.serialRows
-                        delegate: CheckBox {
+                        // Drawn with the icon font: the same in both themes, no bitmap indicator.
+                        delegate: AbstractButton {
+                            id: codeRow
                             required property var modelData
                             objectName: "snCheck_" + modelData.code
-                            text: modelData.code
+                            Layout.fillWidth: true
+                            implicitHeight: 36
+                            checkable: true
                             checked: modelData.checked
                             onToggled: controller.setCodeChecked(modelData.code, checked)
+                            contentItem: RowLayout {
+                                spacing: 10
+                                AppIcon {
+                                    name: codeRow.checked ? "check_box" : "check_box_outline_blank"
+                                    size: 22
+                                    color: codeRow.checked ? AppTheme.primary : AppTheme.secondaryText
+                                }
+                                Text { Layout.fillWidth: true; text: codeRow.modelData.code; color: AppTheme.text; font.pixelSize: 14 }
+                            }
                         }
                     }
                 }

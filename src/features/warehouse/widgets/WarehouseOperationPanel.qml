@@ -269,9 +269,12 @@ Rectangle {
         }
     }
 
+    // Near the window's top right: 360 from its right edge, 116 down, 42 clear of the edge.
     Menu {
         id: addMenu
         objectName: "addGoodsMenu"
+        parent: Overlay.overlay
+        width: 318
         MenuItem { objectName: "addNormal"; text: "新增普通商品"; onTriggered: stockInPage.openFor("normal", panel.inventoryKinds, panel.kindUsage) }
         MenuItem { objectName: "addSpec"; text: "新增规格商品"; onTriggered: stockInPage.openFor("spec", panel.inventoryKinds, panel.kindUsage) }
         MenuItem { objectName: "addDate"; text: "新增日期商品"; onTriggered: stockInPage.openFor("date", panel.inventoryKinds, panel.kindUsage) }

@@ -1,0 +1,151 @@
+// stockmere-bench-stock-screens: what a shopkeeper waits for on the stock
+// screens of a large shop, measured through the controllers the screens use:
+// opening the stock-out and restock dialogs for a goods, and a booking from
+// "confirm" to the dashboard holding the refreshed goods list.
+
+#include "features/dashboard/controllers/dashboard_controller.h"
+#include "features/warehouse/controllers/operation_panel_controller.h"
+#include "features/warehouse/controllers/restock_dialog_controller.h"
+#include "features/warehouse/controllers/stock_out_dialog_controller.h"
+#include "ui/app_database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+struct Shop {
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> database;
+    std::unique_ptr<DatabaseReadPool> readPool;
+    std::unique_ptr<AppDatabase> handle;
+    DashboardController dashboard;
+    // Plain goods with enough stock to take one out many times.
+    QList<WarehouseRecord> plain;
+};
+
+Shop* g_shop = nullptr;
+
+void await(QCoro::Task<> task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+void openStockOut(benchmark::State& state)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const WarehouseRecord& goods = g_shop->dashboard.inventory().at(qsizetype(i++ * 7919) % g_shop->dashboard.inventory().size());
+        StockOutDialogController dialog;
+        dialog.setProperty("dashboard", QVariant::fromValue(&g_shop->dashboard));
+        dialog.start(goods.goodsKind, goods.goodsName);
+        benchmark::DoNotOptimize(dialog.rows());
+    }
+}
+
+void openStockOutWithoutGoods(benchmark::State& state)
+{
+    for (auto _ : state) {
+        StockOutDialogController dialog;
+        dialog.setProperty("dashboard", QVariant::fromValue(&g_shop->dashboard));
+        dialog.start();
+        benchmark::DoNotOptimize(dialog.goodsLabels().size());
+    }
+}
+
+void openRestock(benchmark::State& state)
+{
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const WarehouseRecord& goods = g_shop->dashboard.inventory().at(qsizetype(i++ * 7919) % g_shop->dashboard.inventory().size());
+        RestockDialogController dialog;
+        dialog.setProperty("dashboard", QVariant::fromValue(&g_shop->dashboard));
+        dialog.start(goods.goodsKind, goods.goodsName);
+        benchmark::DoNotOptimize(dialog.form());
+    }
+}
+
+// Confirm in the stock-out dialog → booked → goods list read again → the
+// panel's grouped list rebuilt from it.
+void bookStockOut(benchmark::State& state)
+{
+    OperationPanelController panel;
+    panel.setDashboard(&g_shop->dashboard);
+    panel.setSection(QStringLiteral("stockOut"));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const WarehouseRecord goods = g_shop->plain.at(qsizetype(i++) % g_shop->plain.size());
+        StockOutInput input;
+        input.goodsKind = goods.goodsKind;
+        input.goodsName = goods.goodsName;
+        input.count = 1;
+        input.totalPrice = goods.salePrice;
+        await(g_shop->dashboard.onStockOut(input));
+        benchmark::DoNotOptimize(panel.model()->rowCount());
+    }
+}
+
+void usage()
+{
+    std::cerr << "usage: stockmere-bench-stock-screens --fixture PATH/FMDB.db [benchmark options]\n"
+                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString fixture;
+    std::vector<char*> args {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--fixture" && i + 1 < argc)
+            fixture = QString::fromLocal8Bit(argv[++i]);
+        else
+            args.push_back(argv[i]);
+    }
+    if (fixture.isEmpty() || !QFile::exists(fixture)) {
+        usage();
+        return 2;
+    }
+    Shop shop;
+    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
+        std::cerr << "cannot copy the fixture\n";
+        return 1;
+    }
+    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
+    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
+    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
+    shop.dashboard.setProperty("database", QVariant::fromValue(shop.handle.get()));
+    await(shop.dashboard.load(1, 7));
+    for (const WarehouseRecord& goods : shop.dashboard.inventory()) {
+        if (!goods.hasSpecs && !goods.isFresh && !goods.isSN && goods.count >= 100)
+            shop.plain.append(goods);
+    }
+    std::cerr << shop.dashboard.inventory().size() << " goods, " << shop.plain.size() << " plain goods with stock\n";
+    if (shop.plain.isEmpty())
+        return 1;
+    g_shop = &shop;
+
+    benchmark::RegisterBenchmark("open_stock_out_dialog", openStockOut)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_stock_out_dialog_without_goods", openStockOutWithoutGoods)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_restock_dialog", openRestock)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("book_stock_out_to_refreshed_list", bookStockOut)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(30);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shop.readPool->waitForDone();
+    return 0;
+}
