@@ -523,11 +523,11 @@ void fetchInventoryAndFreeRepo(benchmark::State& state)
 void fetchInventorySql(benchmark::State& state)
 {
     sqlite3* db = env->db;
-    static Stmt inventory(
-        db, "select s.*, img.BG_imageUrl from " + kStorage + " s left join (select BG_imageName, BG_imageUrl, "
-                "max(BG_bg_id) as max_id from " + kImages
-                + " where nullif(trim(BG_imageUrl), '') is not null group by BG_imageName) img on "
-                  "img.BG_imageName = s.BG_goodsKind || '_' || s.BG_goodsName order by s.BG_bg_updateTime desc");
+    // The repository reads the goods table's columns to name those it needs.
+    static Stmt columns(db, "select name from pragma_table_info('" + kStorage + "')");
+    static Stmt inventory(db, WarehouseRepository::_inventoryStatement(env->database->open(), kWarehouse));
+    static Stmt images(db, "select BG_imageName, BG_imageUrl, max(BG_bg_id) from " + kImages
+                               + " where nullif(trim(BG_imageUrl), '') is not null group by BG_imageName");
     static Stmt exists(db, "select name from sqlite_master where type = ? and name = ?");
     static Stmt serialPrices(db, "select BG_snCode, BG_purchasePrice from " + kSerial
                                      + " where coalesce(nullif(trim(BG_snCode), ''), '') != ''");
@@ -543,6 +543,12 @@ void fetchInventorySql(benchmark::State& state)
     };
     for (auto _ : state) {
         std::size_t bytes = 0;
+        while (columns.step())
+            bytes += columns.col(0).size();
+        columns.reset();
+        while (images.step())
+            bytes += images.col(0).size() + images.col(1).size();
+        images.reset();
         if (tableExists(kSerial)) {
             while (serialPrices.step())
                 bytes += serialPrices.col(0).size() + serialPrices.col(1).size();

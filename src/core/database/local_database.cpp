@@ -139,6 +139,7 @@ std::unique_ptr<SQLite::Database> LocalDatabase::openConnection()
     // it (the lookups order by the sort number); keep it in the page cache.
     db->exec("PRAGMA cache_size=-32768");
     _ensureSchema(*db, false);
+    _ensureIndexes(*db);
     return db;
 }
 
@@ -182,6 +183,29 @@ void LocalDatabase::_ensureSchema(SQLite::Database& db, bool throwOnError)
         }
         if (throwOnError)
             throw;
+    }
+}
+
+void LocalDatabase::_ensureIndexes(SQLite::Database& db)
+{
+    try {
+        // One transaction: a new file gets all of them in one commit.
+        db.exec("BEGIN;");
+        for (const std::string& statement : indexStatements()) {
+            try {
+                db.exec(statement);
+            } catch (const std::exception& error) {
+                // An older file's goods table may lack the column.
+                qCWarning(lcDatabase) << "index statement failed:" << error.what();
+            }
+        }
+        db.exec("COMMIT;");
+    } catch (const std::exception& error) {
+        qCWarning(lcDatabase) << "index statements failed:" << error.what();
+        try {
+            db.exec("ROLLBACK;");
+        } catch (const std::exception&) {
+        }
     }
 }
 

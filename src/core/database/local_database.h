@@ -83,6 +83,9 @@ public:
     // Runs all schema statements in one transaction; on error rolls back and,
     // when asked, rethrows the first error.
     static void _ensureSchema(SQLite::Database& db, bool throwOnError = false);
+    // Creates the indexes of indexStatements() that are missing; one that cannot
+    // be made is skipped, since reads only get slower without it.
+    static void _ensureIndexes(SQLite::Database& db);
 
 private:
     void writeDirtyMarker();

@@ -180,3 +180,20 @@ const std::vector<std::string>& schemaStatements()
     }();
     return statements;
 }
+
+const std::vector<std::string>& indexStatements()
+{
+    static const std::vector<std::string> statements = [] {
+        std::vector<std::string> all;
+        for (int warehouse = kFirstWarehouse; warehouse <= kLastWarehouse; ++warehouse) {
+            const std::string storage = tableName(TableFamily::storage, warehouse);
+            // Descending, so rows of equal time keep their row order, as a sort of
+            // the table would give them. The column is not quoted: SQLite reads a
+            // quoted name that is no column as a text, and would index a constant.
+            all.push_back("CREATE INDEX IF NOT EXISTS \"" + storage + "_update_time\" ON \"" + storage
+                          + "\" (BG_bg_updateTime DESC)");
+        }
+        return all;
+    }();
+    return statements;
+}

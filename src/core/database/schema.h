@@ -19,3 +19,7 @@ std::string createTableStatement(TableFamily family, int warehouse);
 
 // All 250 statements: every family for warehouses 1…10.
 const std::vector<std::string>& schemaStatements();
+
+// Indexes the reads need on top of the shared table layout, one statement per
+// warehouse: the goods list walks storage_N newest first.
+const std::vector<std::string>& indexStatements();

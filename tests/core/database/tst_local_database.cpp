@@ -28,6 +28,16 @@ QStringList userTables(SQLite::Database& db)
     return names;
 }
 
+// "table|index" of every index of the file, sorted.
+QStringList indexes(SQLite::Database& db)
+{
+    QStringList names;
+    SQLite::Statement query(db, "SELECT tbl_name || '|' || name FROM sqlite_master WHERE type = 'index' ORDER BY 1");
+    while (query.executeStep())
+        names << QString::fromStdString(query.getColumn(0).getString());
+    return names;
+}
+
 int count(SQLite::Database& db, const std::string& sql)
 {
     SQLite::Statement query(db, sql);
@@ -60,6 +70,7 @@ private slots:
     void schemaTextMatchesTheStoredForm();
     void independentReaderSeesAHealthyDatabase();
     void partialDatabaseGainsMissingTablesAndKeepsRows();
+    void goodsTableWithoutTheTimeColumnStillOpens();
     void failingSchemaStatementRollsBackEverything();
     void openReturnsTheSameConnection();
     void pooledTextsShareRepeatsAndKeepNullApart();
@@ -122,7 +133,12 @@ void TestLocalDatabase::missingOrEmptyFileIsCreatedWithWholeSchema()
     SQLite::Statement mode(db, "PRAGMA journal_mode");
     QVERIFY(mode.executeStep());
     QCOMPARE(QString::fromStdString(mode.getColumn(0).getString()), QStringLiteral("delete"));
-    QCOMPARE(count(db, "SELECT count(*) FROM sqlite_master WHERE type IN ('index', 'view', 'trigger')"), 0);
+    QCOMPARE(count(db, "SELECT count(*) FROM sqlite_master WHERE type IN ('view', 'trigger')"), 0);
+    QStringList expectedIndexes;
+    for (int n = 1; n <= 10; ++n)
+        expectedIndexes << QStringLiteral("storage_%1|storage_%1_update_time").arg(n);
+    expectedIndexes.sort();
+    QCOMPARE(indexes(db), expectedIndexes);
     QVERIFY(!database.isDirty());
 }
 
@@ -184,6 +200,25 @@ void TestLocalDatabase::partialDatabaseGainsMissingTablesAndKeepsRows()
     QCOMPARE(QString::fromStdString(row.getColumn(0).getString()), QStringLiteral("可乐"));
     QCOMPARE(QString::fromStdString(row.getColumn(1).getString()), QStringLiteral("12"));
     QVERIFY(!row.executeStep());
+}
+
+void TestLocalDatabase::goodsTableWithoutTheTimeColumnStillOpens()
+{
+    // A file whose goods table of warehouse 2 lacks the indexed column: that
+    // index is skipped, the others are made and the rows stay.
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    {
+        SQLite::Database db(database.databasePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec("CREATE TABLE storage_2 (BG_bg_id integer PRIMARY KEY AUTOINCREMENT, BG_goodsName text)");
+        db.exec("INSERT INTO storage_2 (BG_goodsName) VALUES ('可乐')");
+    }
+    SQLite::Database& db = database.open();
+    QCOMPARE(userTables(db).size(), 250);
+    const QStringList made = indexes(db);
+    QCOMPARE(made.size(), 9);
+    QVERIFY(!made.contains(QStringLiteral("storage_2|storage_2_update_time")));
+    QCOMPARE(count(db, "SELECT count(*) FROM storage_2"), 1);
 }
 
 void TestLocalDatabase::failingSchemaStatementRollsBackEverything()

@@ -154,6 +154,8 @@ private slots:
 
     // Goods and kinds
     void inventoryCostVisibilityBatchesAndImages();
+    void inventoryOrderFollowsTheTimeIndex();
+    void inventoryOfAnOlderGoodsTable();
     void kindListReadSaveAndSync();
     void updateProductRefusals_data();
     void updateProductRefusals();
@@ -262,6 +264,8 @@ void TestWarehouseRepository::hasSpecsNeedsAWellFormedNonEmptyArray_data()
     QTest::newRow("trailing comma") << "[1,]" << false;
     QTest::newRow("leading zero") << "[01]" << false;
     QTest::newRow("bad escape") << "[\"\\x\"]" << false;
+    QTest::newRow("short unicode escape") << "[\"\\u12\"]" << false;
+    QTest::newRow("string cut after a backslash") << "[\"a\\" << false;
     QTest::newRow("raw control character") << "[\"a\tb\"]" << false;
     QTest::newRow("text after the array") << "[1] x" << false;
 }
@@ -501,6 +505,55 @@ void TestWarehouseRepository::inventoryCostVisibilityBatchesAndImages()
     QCOMPARE(batches[0].daysLeft(QDate(2026, 3, 30)).value_or(-99), 2);
     QVERIFY(batches[0].isExpired(QDate(2026, 4, 2)));
     QVERIFY(!batches[2].daysLeft(QDate(2026, 3, 30)));
+}
+
+void TestWarehouseRepository::inventoryOrderFollowsTheTimeIndex()
+{
+    Shop shop;
+    // Equal, empty and null times; a goods without a kind has no image (kind || '_' || name is null).
+    shop.exec("insert into storage_1 (BG_goodsKind, BG_goodsName, BG_bg_updateTime) values "
+              "('a', 'n1', '2026-03-05 10:00:00.000'), ('a', 'n2', null), ('a', 'n3', '2026-03-05 10:00:00.000'), "
+              "(null, 'n4', '2026-03-06 08:00:00.000'), ('a', 'n5', ''), ('a', 'n6', '2026-03-05 10:00:00.000'), "
+              "('b', 'n7', '2026-03-04 08:00:00.000')");
+    shop.exec("insert into goodsImage_1 (BG_imageName, BG_imageUrl) values ('_n4', '/n4.png'), ('b_n7', '/n7.png')");
+
+    QStringList listed;
+    QString images;
+    for (const WarehouseRecord& record : shop.repo.fetchInventory(1)) {
+        listed << record.goodsName;
+        images += record.imageUrl + QLatin1Char('|');
+    }
+    // Newest first, equal times in row order, then the empty time, then null: what a sort of the table gives.
+    QCOMPARE(listed, (QStringList{"n4", "n1", "n3", "n6", "n7", "n5", "n2"}));
+    QCOMPARE(images, QStringLiteral("||||/n7.png|||"));
+
+    // The rows come along the index, without a sort.
+    SQLite::Statement plan(shop.db(), "explain query plan " + WarehouseRepository::_inventoryStatement(shop.db(), 1));
+    QString steps;
+    while (plan.executeStep())
+        steps += QString::fromStdString(plan.getColumn(3).getString()) + QLatin1Char('\n');
+    QVERIFY2(steps.contains(QStringLiteral("USING INDEX storage_1_update_time")) && !steps.contains(QStringLiteral("TEMP B-TREE")),
+             qPrintable(steps));
+}
+
+void TestWarehouseRepository::inventoryOfAnOlderGoodsTable()
+{
+    // A goods table from an older file, without most of today's columns: they read as empty.
+    Shop shop;
+    {
+        SQLite::Database file(shop.database.databasePath().toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        file.exec("CREATE TABLE storage_1 (BG_bg_id integer PRIMARY KEY AUTOINCREMENT, BG_bg_updateTime text, "
+                  "BG_goodsKind text, BG_goodsName text, BG_goodsCount text)");
+        file.exec("INSERT INTO storage_1 (BG_bg_updateTime, BG_goodsKind, BG_goodsName, BG_goodsCount) "
+                  "VALUES ('2026-03-05', '饮料', '可乐', '12')");
+    }
+    const QList<WarehouseRecord> records = shop.repo.fetchInventory(1);
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].goodsName, QStringLiteral("可乐"));
+    QCOMPARE(records[0].count, 12.0);
+    QCOMPARE(records[0].time, QStringLiteral("2026-03-05"));
+    QVERIFY(records[0].qrCode.isNull());
+    QCOMPARE(records[0].costAmount.value_or(-1), 0.0);
 }
 
 void TestWarehouseRepository::kindListReadSaveAndSync()

@@ -4,6 +4,8 @@
 #include "database/db_helpers.h"
 #include "utils/number_text.h"
 
+#include <array>
+
 using nlohmann::ordered_json;
 
 namespace SpecParams {
@@ -158,27 +160,41 @@ private:
     {
         if (!eat('"'))
             return false;
-        while (m_pos < m_text.size()) {
-            const auto c = static_cast<unsigned char>(m_text[m_pos++]);
-            if (c == '"')
-                return true;
-            if (c < 0x20)
-                return false;
-            if (c == '\\') {
-                if (m_pos >= m_text.size())
-                    return false;
-                const char e = m_text[m_pos++];
-                if (e == 'u') {
-                    for (int i = 0; i < 4; ++i) {
-                        if (m_pos >= m_text.size() || !hex(m_text[m_pos++]))
-                            return false;
+        // Stored specification texts are JSON inside JSON strings, so nearly
+        // all bytes are string content: skip plain runs through a table.
+        static constexpr auto kPlain = [] {
+            std::array<bool, 256> plain{};
+            for (int c = 0x20; c < 256; ++c)
+                plain[std::size_t(c)] = c != '"' && c != '\\';
+            return plain;
+        }();
+        const char* const begin = m_text.data();
+        const char* const end = begin + m_text.size();
+        const char* p = begin + m_pos;
+        for (;;) {
+            while (p < end && kPlain[static_cast<unsigned char>(*p)])
+                ++p;
+            if (p == end || *p != '\\') // the closing quote, a control character or the end
+                break;
+            if (++p == end)
+                break;
+            const char escaped = *p++;
+            if (escaped == 'u') {
+                for (int i = 0; i < 4; ++i) {
+                    if (p == end || !hex(*p++)) {
+                        m_pos = std::size_t(p - begin);
+                        return false;
                     }
-                } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
-                    return false;
                 }
+            } else if (escaped != '"' && escaped != '\\' && escaped != '/' && escaped != 'b' && escaped != 'f'
+                       && escaped != 'n' && escaped != 'r' && escaped != 't') {
+                m_pos = std::size_t(p - begin);
+                return false;
             }
         }
-        return false;
+        const bool closed = p < end && *p == '"';
+        m_pos = std::size_t(p - begin) + (closed ? 1 : 0);
+        return closed;
     }
     bool digits()
     {

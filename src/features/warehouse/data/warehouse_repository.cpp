@@ -12,7 +12,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <unordered_map>
 
 using NumberText::formattedNumber;
 using NumberText::formattedQuantity;
@@ -380,20 +382,90 @@ double WarehouseRepository::_inventoryCostForRow(const char* singlePrice, const 
     return (NumberText::isBlank(averageCost) ? parse(purchasePrice) : parse(averageCost)) * count;
 }
 
+namespace {
+
+// Every goods column the inventory reads: WarehouseRecord::Reader in its
+// stock-in form, and the cost. Naming them instead of "*" spares SQLite
+// copying a third of each row that nothing reads.
+constexpr std::array<std::string_view, 18> kInventoryColumns{
+    "BG_bg_id",          "BG_bg_updateTime",      "BG_goodsKind",       "BG_goodsName",
+    "BG_goodsCount",     "BG_goodsStorageTime",   "BG_goodsQRCode",     "BG_goodsMark",
+    "BG_goodsSinglePrice", "BG_purchasePrice",    "BG_salePrice",       "BG_averageCostPrice",
+    "BG_isWeightSalesModel", "BG_goodsParamsArr", "BG_isFreshGoodsModel", "BG_firstUnit",
+    "BG_supplierName",   "BG_goodsTag",
+};
+
+} // namespace
+
+std::string WarehouseRepository::_inventoryStatement(SQLite::Database& db, int warehouseId)
+{
+    const std::string storage = table(TableFamily::storage, warehouseId);
+    // Those the table has: an older file may lack some, which then read as null.
+    std::string columns;
+    Db::Query info(db, "select name from pragma_table_info('" + storage + "')");
+    while (info.step()) {
+        const std::string_view name = info.view(0);
+        if (std::find(kInventoryColumns.begin(), kInventoryColumns.end(), name) != kInventoryColumns.end())
+            columns.append(columns.empty() ? "" : ", ").append(name);
+    }
+    // Newest change first, along the update-time index: no sort of whole rows.
+    return "select " + (columns.empty() ? std::string("*") : columns) + " from " + storage
+        + " order by BG_bg_updateTime desc";
+}
+
+namespace {
+
+// The newest non-blank image of each image name, keyed by the stored UTF-8.
+// Looked up here rather than joined in SQL: the join built an index on the
+// grouped images and probed it with a joined text for every goods, which cost
+// nearly as much as reading the goods rows.
+class ImageMap {
+public:
+    ImageMap(SQLite::Database& db, int warehouseId)
+    {
+        // With max() SQLite takes the other columns from the row holding the maximum id.
+        Db::Query query(db, "select BG_imageName, BG_imageUrl, max(BG_bg_id) from "
+                                + table(TableFamily::goodsImage, warehouseId)
+                                + " where nullif(trim(BG_imageUrl), '') is not null group by BG_imageName");
+        while (query.step()) {
+            const std::string_view name = query.view(0);
+            if (!name.data()) // a null name matches no goods
+                continue;
+            const std::size_t b = bit(name);
+            m_names[b / 64] |= std::uint64_t(1) << (b % 64);
+            m_urls.emplace(std::string(name), query.text(1));
+        }
+    }
+
+    // The image of kind || '_' || name, which is null when either is. `key` is
+    // scratch space kept across rows.
+    QString find(std::string_view kind, std::string_view name, std::string& key) const
+    {
+        if (!kind.data() || !name.data())
+            return {};
+        key.assign(kind).append(1, '_').append(name);
+        // Most goods have no image: one bit test spares them the map.
+        const std::size_t b = bit(key);
+        if (!(m_names[b / 64] & (std::uint64_t(1) << (b % 64))))
+            return {};
+        const auto found = m_urls.find(std::string_view(key));
+        return found == m_urls.end() ? QString() : found->second;
+    }
+
+private:
+    static std::size_t bit(std::string_view name) { return Db::TextHash{}(name) % kNameBits; }
+
+    std::unordered_map<std::string, QString, Db::TextHash, std::equal_to<>> m_urls;
+    std::vector<std::uint64_t> m_names = std::vector<std::uint64_t>(kNameBits / 64);
+};
+
+} // namespace
+
 QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
 {
     SQLite::Database& db = m_database.open();
-    const std::string storage = table(TableFamily::storage, warehouseId);
-    const std::string images = table(TableFamily::goodsImage, warehouseId);
-    // The newest non-blank image of each goods: with max() SQLite takes the other
-    // columns from the row holding the maximum id. Grouping in one pass lets SQLite
-    // index the result; joining back to the image table scanned it once per goods.
-    Db::Query query(
-        db, "select s.*, img.BG_imageUrl from " + storage + " s left join (select BG_imageName, BG_imageUrl, "
-                "max(BG_bg_id) as max_id from " + images
-                + " where nullif(trim(BG_imageUrl), '') is not null group by BG_imageName) img on "
-                  "img.BG_imageName = s.BG_goodsKind || '_' || s.BG_goodsName order by s.BG_bg_updateTime desc");
-
+    Db::Query query(db, _inventoryStatement(db, warehouseId));
+    const ImageMap images(db, warehouseId);
     const QHash<QString, double> snPrices = _snPurchasePriceMap(db, warehouseId);
     const QStringList kindList = _goodsKindList(db, warehouseId);
     const QSet<QString> kinds(kindList.cbegin(), kindList.cend());
@@ -407,14 +479,18 @@ QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
     const int nameColumn = query.column("BG_goodsName");
 
     QList<WarehouseRecord> records;
+    std::string imageKey;
     while (query.step()) {
         WarehouseRecord record = reader.read();
+        const std::string_view kind = query.view(kindColumn);
+        const std::string_view name = query.view(nameColumn);
 
         record.costAmount = _inventoryCostForRow(query.raw(singlePrice), record.qrCode, record.count,
                                                  query.raw(averageCost), query.raw(purchasePrice), snPrices);
         record.statsVisible = kinds.contains(record.goodsKind) && record.count > 0;
         // Keyed by the pair itself: no joined text to build per row, and no "|" ambiguity.
-        record.freshBatches = batches.find(query.view(kindColumn), query.view(nameColumn));
+        record.freshBatches = batches.find(kind, name);
+        record.imageUrl = images.find(kind, name, imageKey);
         records.append(std::move(record));
     }
     return records;

@@ -115,6 +115,9 @@ public:
     // Serial codes of a barcode text: split on "¥", trimmed, empty pieces dropped.
     static QStringList splitSerialCodes(const QString& text);
 
+    // The goods rows of the inventory listing, newest change first.
+    static std::string _inventoryStatement(SQLite::Database& db, int warehouseId);
+
     // Stock value of one goods row: serial goods by their codes' prices, others by unit cost × count.
     // Texts are the raw column values (nullptr for null).
     static double _inventoryCostForRow(const char* singlePrice, const QString& qrCode, double count,
