@@ -73,7 +73,8 @@ void openRestock(benchmark::State& state)
 }
 
 // Confirm in the stock-out dialog → booked → goods list read again → the
-// panel's grouped list rebuilt from it.
+// panel's grouped list rebuilt from it. The overview's figures are read on
+// after that and are not part of the wait.
 void bookStockOut(benchmark::State& state)
 {
     OperationPanelController panel;
@@ -89,6 +90,11 @@ void bookStockOut(benchmark::State& state)
         input.totalPrice = goods.salePrice;
         await(g_shop->dashboard.onStockOut(input));
         benchmark::DoNotOptimize(panel.model()->rowCount());
+        // The shop is idle before the next booking: the figures of this one finish untimed.
+        state.PauseTiming();
+        while (g_shop->dashboard.loading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        state.ResumeTiming();
     }
 }
 

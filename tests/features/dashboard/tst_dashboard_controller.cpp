@@ -263,6 +263,10 @@ void TestDashboardController::bookingsReload()
     in.secondUnit = QStringLiteral("瓶");
     in.unitNum = 12;
     await(shop.controller.onStockIn(in));
+    // The booking ends with the goods list read again; the figures follow.
+    QCOMPARE(shop.inventoryNames(), QStringList {QStringLiteral("可乐")});
+    QVERIFY(shop.controller.goodsReady());
+    QTRY_VERIFY(!shop.controller.loading());
     QCOMPARE(shop.controller.summary().stockQuantity, 10.0);
     const auto detail = shop.repo.fetchProductDetail(in.goodsKind, in.goodsName, 1);
     QVERIFY(detail && detail->hasUnit());
@@ -271,7 +275,8 @@ void TestDashboardController::bookingsReload()
     in.isRestock = true;
     in.count = 5;
     await(shop.controller.onStockIn(in));
-    QCOMPARE(shop.controller.summary().stockQuantity, 15.0);
+    QCOMPARE(shop.controller.inventory().first().count, 15.0);
+    QTRY_COMPARE(shop.controller.summary().stockQuantity, 15.0);
 
     StockOutInput out;
     out.goodsKind = in.goodsKind;
@@ -279,7 +284,8 @@ void TestDashboardController::bookingsReload()
     out.count = 4;
     out.totalPrice = 12;
     await(shop.controller.onStockOut(out));
-    QCOMPARE(shop.controller.summary().stockQuantity, 11.0);
+    QCOMPARE(shop.controller.inventory().first().count, 11.0);
+    QTRY_COMPARE(shop.controller.summary().stockQuantity, 11.0);
     // A refusal reaches the caller and books nothing.
     out.count = 100;
     QVERIFY(!await(refusalOf(shop.controller.onStockOut(out))).isEmpty());

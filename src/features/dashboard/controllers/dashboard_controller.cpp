@@ -110,7 +110,7 @@ int DashboardController::nearExpiryDays() const
     return m_settings ? m_settings->nearExpiryDays() : 7;
 }
 
-QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int nearExpiryDays)
+QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int nearExpiryDays, bool untilGoods)
 {
     const QPointer<DashboardController> self(this);
     if (!m_database)
@@ -122,6 +122,7 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     const quint64 ticket = ++m_loadTicket;
     const int id = m_warehouseId;
     m_loading = true;
+    m_goodsReady = false;
     m_topSellingLoading = true;
     m_warningsLoading = true;
     m_error.reset();
@@ -135,14 +136,15 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     } catch (const std::exception& error) {
         qCWarning(lcDashboard) << "opening the database failed:" << error.what();
     }
-    // Every read of the overview starts now, the longest first. Missing kinds
+    // Every read of the overview starts now. Missing kinds
     // are added on the UI thread's writing connection once known; the figures
     // count only goods of listed kinds, so they are read again after such a write.
     const auto readSummary = [id, nearExpiryDays](LocalDatabase& db) {
         return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
     };
-    auto summaryFuture = pool.run(readSummary);
+    // The goods list first: the stock screens wait for it alone.
     auto inventoryFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).fetchInventory(id); });
+    auto summaryFuture = pool.run(readSummary);
     auto missingFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).missingGoodsKinds(id); });
     auto topFuture = pool.run([](LocalDatabase& db) { return WarehouseRepository(db).fetchTopSellingProducts(); });
     auto warningFuture = pool.run([](LocalDatabase& db) { return ExtensionRepository(db).fetchInventoryWarnings(); });
@@ -165,23 +167,47 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
         }
     }
     auto inventory = co_await inventoryFuture;
+    if (!self || ticket != m_loadTicket)
+        co_return;
+    qCDebug(lcDashboard) << "goods read after" << clock.elapsed() << "ms";
+    // The goods list goes out at once: a booking's screen does not wait for the figures.
+    const bool goodsRead = inventory.ok();
+    if (goodsRead) {
+        m_inventory = std::move(*inventory.value);
+        m_goodsReady = true;
+        emit changed();
+    } else if (failure.isEmpty()) {
+        failure = inventory.error;
+    }
+    auto rest = finishFigures(ticket, std::move(summaryFuture), goodsRead, failure, std::move(topFuture),
+                              std::move(warningFuture), clock);
+    if (!untilGoods)
+        co_await std::move(rest);
+}
+
+QCoro::Task<> DashboardController::finishFigures(quint64 ticket, QFuture<ReadOutcome<WarehouseSummary>> summaryFuture,
+                                                 bool goodsRead, QString failure,
+                                                 QFuture<ReadOutcome<QList<TopSellingProduct>>> topFuture,
+                                                 QFuture<ReadOutcome<QList<InventoryWarningItem>>> warningFuture,
+                                                 QElapsedTimer clock)
+{
+    const QPointer<DashboardController> self(this);
     auto summary = co_await summaryFuture;
     if (!self || ticket != m_loadTicket)
         co_return;
-    qCDebug(lcDashboard) << "figures and goods read after" << clock.elapsed() << "ms";
+    qCDebug(lcDashboard) << "figures read after" << clock.elapsed() << "ms";
     if (failure.isEmpty()) {
-        if (summary.ok() && inventory.ok()) {
+        if (summary.ok() && goodsRead)
             m_summary = *summary.value;
-            m_inventory = std::move(*inventory.value);
-        } else {
-            failure = summary.ok() ? inventory.error : summary.error;
-        }
+        else
+            failure = summary.error;
     }
     if (!failure.isEmpty()) {
         qCWarning(lcDashboard).noquote() << "Dashboard load error: " + failure;
         m_error = failure;
     }
     m_loading = false;
+    m_goodsReady = true;
     emit changed();
     co_await finishOverviewExtras(ticket, std::move(topFuture), std::move(warningFuture));
     if (self)
@@ -324,7 +350,7 @@ QCoro::Task<> DashboardController::addStockInFull(StockInInput input)
     if (input.hasUnit())
         ExtensionRepository(db).saveProductUnit(input.firstUnit, input.goodsKind, input.goodsName, input.secondUnit,
                                                 input.unitNum, m_warehouseId);
-    co_await load(std::nullopt, m_nearExpiryDays);
+    co_await load(std::nullopt, m_nearExpiryDays, true);
 }
 
 QCoro::Task<> DashboardController::addRestockFull(StockInInput input)
@@ -350,7 +376,7 @@ QCoro::Task<> DashboardController::addRestockFull(StockInInput input)
                                 input.salePrice, input.supplierName, id, input.snEntries);
         break;
     }
-    co_await load(std::nullopt, m_nearExpiryDays);
+    co_await load(std::nullopt, m_nearExpiryDays, true);
 }
 
 QCoro::Task<> DashboardController::addStockOut(QString customerName, QString goodsKind, QString goodsName,
@@ -358,7 +384,7 @@ QCoro::Task<> DashboardController::addStockOut(QString customerName, QString goo
 {
     WarehouseRepository(m_database->database())
         .addStockOut(customerName, goodsKind, goodsName, m_warehouseId, count, totalPrice, mark);
-    co_await load(std::nullopt, m_nearExpiryDays);
+    co_await load(std::nullopt, m_nearExpiryDays, true);
 }
 
 QCoro::Task<> DashboardController::addStockOutFull(StockOutInput input)
@@ -377,7 +403,7 @@ QCoro::Task<> DashboardController::addStockOutFull(StockOutInput input)
     WarehouseRepository(m_database->database())
         .addStockOutDetailed(input.customerName, batches, input.goodsKind, input.goodsName, input.mark, input.count,
                              input.totalPrice, input.snCodes, specs, m_warehouseId);
-    co_await load(std::nullopt, m_nearExpiryDays);
+    co_await load(std::nullopt, m_nearExpiryDays, true);
 }
 
 QCoro::Task<> DashboardController::onStockIn(StockInInput input)

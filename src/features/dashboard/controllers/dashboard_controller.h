@@ -12,6 +12,7 @@
 #include "ui/app_database.h"
 #include "ui/app_router.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -68,6 +69,8 @@ class DashboardController : public QObject {
     Q_PROPERTY(QVariantList inventoryWarnings READ inventoryWarningList NOTIFY changed)
     // Every card of the overview shows its data.
     Q_PROPERTY(bool overviewComplete READ overviewComplete NOTIFY changed)
+    // The goods list is current (the stock screens need nothing else).
+    Q_PROPERTY(bool goodsReady READ goodsReady NOTIFY changed)
 
 public:
     explicit DashboardController(QObject* parent = nullptr);
@@ -80,6 +83,7 @@ public:
 
     int warehouseId() const { return m_warehouseId; }
     bool loading() const { return m_loading; }
+    bool goodsReady() const { return m_goodsReady; }
     QString error() const { return m_error.value_or(QString()); }
     bool hasError() const { return m_error.has_value(); }
     const WarehouseSummary& summary() const { return m_summary; }
@@ -116,7 +120,9 @@ public:
     // Whether a record page of this many records may have a next one.
     static bool pageIsFull(qsizetype count) { return count > 99; }
 
-    QCoro::Task<> load(std::optional<int> warehouseId = std::nullopt, int nearExpiryDays = 7);
+    // With `untilGoods` the task ends once the goods list is in; the figures
+    // and lists of the overview go on arriving (`loading` stays true till then).
+    QCoro::Task<> load(std::optional<int> warehouseId = std::nullopt, int nearExpiryDays = 7, bool untilGoods = false);
     QCoro::Task<> loadStockInPage(int page, StatisticsFilter filter);
     QCoro::Task<> loadStockOutPage(int page, StatisticsFilter filter);
     QCoro::Task<> ensureStatisticsLoaded();
@@ -159,6 +165,9 @@ signals:
 private:
     void followState();
     QCoro::Task<> firstShow();
+    QCoro::Task<> finishFigures(quint64 ticket, QFuture<ReadOutcome<WarehouseSummary>> summary, bool goodsRead,
+                                QString failure, QFuture<ReadOutcome<QList<TopSellingProduct>>> top,
+                                QFuture<ReadOutcome<QList<InventoryWarningItem>>> alerts, QElapsedTimer clock);
     QCoro::Task<> finishOverviewExtras(quint64 ticket, QFuture<ReadOutcome<QList<TopSellingProduct>>> top,
                                        QFuture<ReadOutcome<QList<InventoryWarningItem>>> alerts);
     QCoro::Task<> loadPage(bool stockOut, int page, StatisticsFilter filter);
@@ -179,6 +188,7 @@ private:
     int m_warehouseId = 1;
     int m_nearExpiryDays = 7;
     bool m_loading = true;
+    bool m_goodsReady = false;
     std::optional<QString> m_error;
     WarehouseSummary m_summary;
     QList<WarehouseRecord> m_inventory;

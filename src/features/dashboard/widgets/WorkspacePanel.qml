@@ -37,7 +37,8 @@ Item {
             AppSpinner {
                 objectName: "workspaceSpinner"
                 anchors.centerIn: parent
-                running: root.controller.loading
+                // The stock sections only wait for the goods list.
+                running: root.controller.loading && (root.overview || !root.controller.goodsReady)
             }
 
             Text {
@@ -208,9 +209,9 @@ Item {
                 objectName: "sectionPanel"
                 anchors.fill: parent
                 active: !root.overview
-                visible: active && !root.controller.hasError && (!root.controller.loading || item && item.panel.model.goodsCount > 0)
-                opacity: root.controller.loading ? 0.4 : 1
-                enabled: !root.controller.loading
+                visible: active && !root.controller.hasError && (root.controller.goodsReady || item && item.panel.model.goodsCount > 0)
+                opacity: root.controller.goodsReady ? 1 : 0.4
+                enabled: root.controller.goodsReady
                 sourceComponent: WarehouseOperationPanel {
                     dashboard: root.controller
                     section: root.controller.section
