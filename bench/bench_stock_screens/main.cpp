@@ -145,6 +145,23 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("open_stock_out_dialog_without_goods", openStockOutWithoutGoods)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("open_restock_dialog", openRestock)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("reload_goods_only", [](benchmark::State& state) {
+        for (auto _ : state) {
+            await(g_shop->dashboard.load(1, 7, true));
+            state.PauseTiming();
+            while (g_shop->dashboard.loading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            state.ResumeTiming();
+        }
+    })->Unit(benchmark::kMillisecond)->Iterations(20);
+    benchmark::RegisterBenchmark("panel_takes_new_goods", [](benchmark::State& state) {
+        OperationPanelController panel;
+        panel.setSection(QStringLiteral("stockOut"));
+        for (auto _ : state) {
+            panel.model()->setInventory(g_shop->dashboard.inventory());
+            benchmark::DoNotOptimize(panel.model()->rowCount());
+        }
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("book_stock_out_to_refreshed_list", bookStockOut)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(30);

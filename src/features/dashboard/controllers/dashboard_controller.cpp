@@ -136,26 +136,59 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     } catch (const std::exception& error) {
         qCWarning(lcDashboard) << "opening the database failed:" << error.what();
     }
-    // Every read of the overview starts now. Missing kinds
-    // are added on the UI thread's writing connection once known; the figures
-    // count only goods of listed kinds, so they are read again after such a write.
     const auto readSummary = [id, nearExpiryDays](LocalDatabase& db) {
         return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
     };
-    // The goods list first: the stock screens wait for it alone.
+    // The goods list first: the stock screens wait for it alone. Missing kinds
+    // are added on the UI thread's writing connection once known; the figures
+    // count only goods of listed kinds, so they are read again after such a write.
     auto inventoryFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).fetchInventory(id); });
-    auto summaryFuture = pool.run(readSummary);
     auto missingFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).missingGoodsKinds(id); });
+    auto summaryFuture = pool.run(readSummary);
     auto topFuture = pool.run([](LocalDatabase& db) { return WarehouseRepository(db).fetchTopSellingProducts(); });
     auto warningFuture = pool.run([](LocalDatabase& db) { return ExtensionRepository(db).fetchInventoryWarnings(); });
 
     QElapsedTimer clock;
     clock.start();
+    auto inventory = co_await inventoryFuture;
+    if (!self || ticket != m_loadTicket)
+        co_return;
+    qCDebug(lcDashboard) << "goods read after" << clock.elapsed() << "ms";
+    // The goods list goes out at once: a booking's screen does not wait for the figures.
+    QString failure;
+    const bool goodsRead = inventory.ok();
+    if (goodsRead) {
+        m_inventory = std::move(*inventory.value);
+        m_goodsReady = true;
+        emit changed();
+    } else {
+        failure = inventory.error;
+    }
+    auto rest = finishFigures(ticket, id, std::move(missingFuture), std::move(summaryFuture), goodsRead, failure,
+                              std::move(topFuture), std::move(warningFuture), clock);
+    if (!untilGoods)
+        co_await std::move(rest);
+}
+
+QCoro::Task<> DashboardController::finishFigures(quint64 ticket, int id, QFuture<ReadOutcome<QStringList>> missingFuture,
+                                                 QFuture<ReadOutcome<WarehouseSummary>> summaryFuture,
+                                                 bool goodsRead, QString failure,
+                                                 QFuture<ReadOutcome<QList<TopSellingProduct>>> topFuture,
+                                                 QFuture<ReadOutcome<QList<InventoryWarningItem>>> warningFuture,
+                                                 QElapsedTimer clock)
+{
+    const QPointer<DashboardController> self(this);
+    DatabaseReadPool& pool = m_database->readPool();
+    const int nearExpiryDays = m_nearExpiryDays;
+    const auto readSummary = [id, nearExpiryDays](LocalDatabase& db) {
+        return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
+    };
     auto missing = co_await missingFuture;
     qCDebug(lcDashboard) << "kinds read after" << clock.elapsed() << "ms";
     if (!self || ticket != m_loadTicket)
         co_return;
-    QString failure = missing.error;
+    if (failure.isEmpty())
+        failure = missing.error;
     if (missing.ok() && !missing.value->isEmpty()) {
         try {
             if (WarehouseRepository(m_database->database()).addMissingGoodsKinds(*missing.value, id)) {
@@ -166,32 +199,6 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
             failure = QString::fromUtf8(error.what());
         }
     }
-    auto inventory = co_await inventoryFuture;
-    if (!self || ticket != m_loadTicket)
-        co_return;
-    qCDebug(lcDashboard) << "goods read after" << clock.elapsed() << "ms";
-    // The goods list goes out at once: a booking's screen does not wait for the figures.
-    const bool goodsRead = inventory.ok();
-    if (goodsRead) {
-        m_inventory = std::move(*inventory.value);
-        m_goodsReady = true;
-        emit changed();
-    } else if (failure.isEmpty()) {
-        failure = inventory.error;
-    }
-    auto rest = finishFigures(ticket, std::move(summaryFuture), goodsRead, failure, std::move(topFuture),
-                              std::move(warningFuture), clock);
-    if (!untilGoods)
-        co_await std::move(rest);
-}
-
-QCoro::Task<> DashboardController::finishFigures(quint64 ticket, QFuture<ReadOutcome<WarehouseSummary>> summaryFuture,
-                                                 bool goodsRead, QString failure,
-                                                 QFuture<ReadOutcome<QList<TopSellingProduct>>> topFuture,
-                                                 QFuture<ReadOutcome<QList<InventoryWarningItem>>> warningFuture,
-                                                 QElapsedTimer clock)
-{
-    const QPointer<DashboardController> self(this);
     auto summary = co_await summaryFuture;
     if (!self || ticket != m_loadTicket)
         co_return;

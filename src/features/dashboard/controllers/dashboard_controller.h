@@ -165,7 +165,8 @@ signals:
 private:
     void followState();
     QCoro::Task<> firstShow();
-    QCoro::Task<> finishFigures(quint64 ticket, QFuture<ReadOutcome<WarehouseSummary>> summary, bool goodsRead,
+    QCoro::Task<> finishFigures(quint64 ticket, int id, QFuture<ReadOutcome<QStringList>> missing,
+                                QFuture<ReadOutcome<WarehouseSummary>> summary, bool goodsRead,
                                 QString failure, QFuture<ReadOutcome<QList<TopSellingProduct>>> top,
                                 QFuture<ReadOutcome<QList<InventoryWarningItem>>> alerts, QElapsedTimer clock);
     QCoro::Task<> finishOverviewExtras(quint64 ticket, QFuture<ReadOutcome<QList<TopSellingProduct>>> top,
