@@ -523,6 +523,7 @@ void fetchInventoryAndFreeRepo(benchmark::State& state)
 void fetchInventorySql(benchmark::State& state)
 {
     sqlite3* db = env->db;
+    static Stmt order(db, WarehouseRepository::_inventoryOrderStatement(kWarehouse));
     // The repository reads the goods table's columns to name those it needs.
     static Stmt columns(db, "select name from pragma_table_info('" + kStorage + "')");
     static Stmt inventory(db, WarehouseRepository::_inventoryStatement(env->database->open(), kWarehouse));
@@ -543,6 +544,11 @@ void fetchInventorySql(benchmark::State& state)
     };
     for (auto _ : state) {
         std::size_t bytes = 0;
+        // One read transaction around all of it, as the repository's.
+        exec(db, "SAVEPOINT inventory");
+        while (order.step())
+            bytes += std::size_t(order.int64(0));
+        order.reset();
         while (columns.step())
             bytes += columns.col(0).size();
         columns.reset();
@@ -567,6 +573,7 @@ void fetchInventorySql(benchmark::State& state)
         while (inventory.step())
             bytes += inventory.touchAll();
         inventory.reset();
+        exec(db, "RELEASE inventory");
         benchmark::DoNotOptimize(bytes);
     }
 }

@@ -527,12 +527,13 @@ void TestWarehouseRepository::inventoryOrderFollowsTheTimeIndex()
     QCOMPARE(listed, (QStringList{"n4", "n1", "n3", "n6", "n7", "n5", "n2"}));
     QCOMPARE(images, QStringLiteral("||||/n7.png|||"));
 
-    // The rows come along the index, without a sort.
-    SQLite::Statement plan(shop.db(), "explain query plan " + WarehouseRepository::_inventoryStatement(shop.db(), 1));
+    // The order comes from the index alone: no sort, no goods row read.
+    SQLite::Statement plan(shop.db(), "explain query plan " + WarehouseRepository::_inventoryOrderStatement(1));
     QString steps;
     while (plan.executeStep())
         steps += QString::fromStdString(plan.getColumn(3).getString()) + QLatin1Char('\n');
-    QVERIFY2(steps.contains(QStringLiteral("USING INDEX storage_1_update_time")) && !steps.contains(QStringLiteral("TEMP B-TREE")),
+    QVERIFY2(steps.contains(QStringLiteral("USING COVERING INDEX storage_1_update_time"))
+                 && !steps.contains(QStringLiteral("TEMP B-TREE")),
              qPrintable(steps));
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_map>
 
 using NumberText::formattedNumber;
@@ -397,6 +398,12 @@ constexpr std::array<std::string_view, 18> kInventoryColumns{
 
 } // namespace
 
+std::string WarehouseRepository::_inventoryOrderStatement(int warehouseId)
+{
+    // Read from the update-time index alone, without touching a goods row.
+    return "select rowid from " + table(TableFamily::storage, warehouseId) + " order by BG_bg_updateTime desc";
+}
+
 std::string WarehouseRepository::_inventoryStatement(SQLite::Database& db, int warehouseId)
 {
     const std::string storage = table(TableFamily::storage, warehouseId);
@@ -406,11 +413,9 @@ std::string WarehouseRepository::_inventoryStatement(SQLite::Database& db, int w
     while (info.step()) {
         const std::string_view name = info.view(0);
         if (std::find(kInventoryColumns.begin(), kInventoryColumns.end(), name) != kInventoryColumns.end())
-            columns.append(columns.empty() ? "" : ", ").append(name);
+            columns.append(", ").append(name);
     }
-    // Newest change first, along the update-time index: no sort of whole rows.
-    return "select " + (columns.empty() ? std::string("*") : columns) + " from " + storage
-        + " order by BG_bg_updateTime desc";
+    return "select rowid as goods_row" + columns + " from " + storage;
 }
 
 namespace {
@@ -464,35 +469,70 @@ private:
 QList<WarehouseRecord> WarehouseRepository::fetchInventory(int warehouseId)
 {
     SQLite::Database& db = m_database.open();
-    Db::Query query(db, _inventoryStatement(db, warehouseId));
-    const ImageMap images(db, warehouseId);
-    const QHash<QString, double> snPrices = _snPurchasePriceMap(db, warehouseId);
-    const QStringList kindList = _goodsKindList(db, warehouseId);
-    const QSet<QString> kinds(kindList.cbegin(), kindList.cend());
-    const FreshBatchMap batches = _freshBatchMap(db, warehouseId);
-
-    const WarehouseRecord::Reader reader(query, false);
-    const int singlePrice = query.column("BG_goodsSinglePrice");
-    const int averageCost = query.column("BG_averageCostPrice");
-    const int purchasePrice = query.column("BG_purchasePrice");
-    const int kindColumn = query.column("BG_goodsKind");
-    const int nameColumn = query.column("BG_goodsName");
-
+    // Every read below sees the same state of the tables.
+    Db::Transaction snapshot(db);
     QList<WarehouseRecord> records;
-    std::string imageKey;
-    while (query.step()) {
-        WarehouseRecord record = reader.read();
-        const std::string_view kind = query.view(kindColumn);
-        const std::string_view name = query.view(nameColumn);
+    {
+        // The order first, from the update-time index, then the rows in table
+        // order, each put in its place: fetching whole rows along the index
+        // cost a table seek per row, and sorting them cost more.
+        std::vector<std::pair<qint64, qsizetype>> places; // (row id, place), by row id
+        {
+            Db::Query order(db, _inventoryOrderStatement(warehouseId));
+            while (order.step())
+                places.emplace_back(order.integer(0), qsizetype(places.size()));
+        }
+        std::sort(places.begin(), places.end());
 
-        record.costAmount = _inventoryCostForRow(query.raw(singlePrice), record.qrCode, record.count,
-                                                 query.raw(averageCost), query.raw(purchasePrice), snPrices);
-        record.statsVisible = kinds.contains(record.goodsKind) && record.count > 0;
-        // Keyed by the pair itself: no joined text to build per row, and no "|" ambiguity.
-        record.freshBatches = batches.find(kind, name);
-        record.imageUrl = images.find(kind, name, imageKey);
-        records.append(std::move(record));
+        Db::Query query(db, _inventoryStatement(db, warehouseId));
+        const ImageMap images(db, warehouseId);
+        const QHash<QString, double> snPrices = _snPurchasePriceMap(db, warehouseId);
+        const QStringList kindList = _goodsKindList(db, warehouseId);
+        const QSet<QString> kinds(kindList.cbegin(), kindList.cend());
+        const FreshBatchMap batches = _freshBatchMap(db, warehouseId);
+
+        const WarehouseRecord::Reader reader(query, false);
+        const int rowColumn = query.column("goods_row");
+        const int singlePrice = query.column("BG_goodsSinglePrice");
+        const int averageCost = query.column("BG_averageCostPrice");
+        const int purchasePrice = query.column("BG_purchasePrice");
+        const int kindColumn = query.column("BG_goodsKind");
+        const int nameColumn = query.column("BG_goodsName");
+
+        records.resize(qsizetype(places.size()));
+        WarehouseRecord* const target = records.data();
+        std::string imageKey;
+        std::size_t next = 0;
+        while (query.step()) {
+            // A table scan meets the rows in row id order, so the next place is
+            // usually the right one; a search covers any other order.
+            const qint64 row = query.integer(rowColumn);
+            if (next >= places.size() || places[next].first != row) {
+                next = std::size_t(std::lower_bound(places.begin(), places.end(), std::pair(row, qsizetype(-1)))
+                                   - places.begin());
+                if (next >= places.size() || places[next].first != row)
+                    throw std::logic_error("a goods row outside the inventory's snapshot");
+            }
+            WarehouseRecord& record = target[places[next].second];
+            // The places are scattered: start fetching the next one's memory now.
+            if (++next < places.size()) {
+                const char* const bytes = reinterpret_cast<const char*>(&target[places[next].second]);
+                for (std::size_t line = 0; line < sizeof(WarehouseRecord); line += 64)
+                    __builtin_prefetch(bytes + line, 1);
+            }
+
+            record = reader.read();
+            const std::string_view kind = query.view(kindColumn);
+            const std::string_view name = query.view(nameColumn);
+            record.costAmount = _inventoryCostForRow(query.raw(singlePrice), record.qrCode, record.count,
+                                                     query.raw(averageCost), query.raw(purchasePrice), snPrices);
+            record.statsVisible = kinds.contains(record.goodsKind) && record.count > 0;
+            // Keyed by the pair itself: no joined text to build per row, and no "|" ambiguity.
+            record.freshBatches = batches.find(kind, name);
+            record.imageUrl = images.find(kind, name, imageKey);
+        }
     }
+    snapshot.commit();
     return records;
 }
 

@@ -115,7 +115,9 @@ public:
     // Serial codes of a barcode text: split on "¥", trimmed, empty pieces dropped.
     static QStringList splitSerialCodes(const QString& text);
 
-    // The goods rows of the inventory listing, newest change first.
+    // The inventory listing reads the goods' row ids newest change first, then
+    // the goods rows in table order.
+    static std::string _inventoryOrderStatement(int warehouseId);
     static std::string _inventoryStatement(SQLite::Database& db, int warehouseId);
 
     // Stock value of one goods row: serial goods by their codes' prices, others by unit cost × count.

@@ -87,10 +87,14 @@ void InventoryGroupModel::setInventory(const QList<WarehouseRecord>& goods)
     QHash<QString, int> position;
     for (int i = 0; i < kinds.size(); ++i)
         position.insert(kinds.at(i), i);
+    // Each goods' kind position once, not two hash lookups per comparison.
     const int last = int(kinds.size());
+    std::vector<int> kindOf(size_t(m_goods.size()), last);
+    for (int index : order)
+        kindOf[size_t(index)] = position.value(m_goods.at(index).goodsKind, last);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int ka = position.value(m_goods.at(a).goodsKind, last);
-        const int kb = position.value(m_goods.at(b).goodsKind, last);
+        const int ka = kindOf[size_t(a)];
+        const int kb = kindOf[size_t(b)];
         if (ka != kb)
             return ka < kb;
         return m_goods.at(a).goodsName < m_goods.at(b).goodsName;
