@@ -128,9 +128,9 @@ Rectangle {
             visible: root.statistics && root.height >= 170
             Layout.fillWidth: true
             currentIndex: panel.statisticsTab === "stockIn" ? 1 : panel.statisticsTab === "stockOut" ? 2 : 0
-            TabButton { objectName: "tabPreview"; text: AppStrings.text("库存统计", "Inventory Stats"); onClicked: panel.statisticsTab = "preview" }
-            TabButton { objectName: "tabStockIn"; text: AppStrings.text("入库统计", "Stock-In Stats"); onClicked: panel.statisticsTab = "stockIn" }
-            TabButton { objectName: "tabStockOut"; text: AppStrings.text("出库统计", "Stock-Out Stats"); onClicked: panel.statisticsTab = "stockOut" }
+            TabButton { objectName: "tabPreview"; font.capitalization: Font.MixedCase; text: AppStrings.text("库存统计", "Inventory Stats"); onClicked: panel.statisticsTab = "preview" }
+            TabButton { objectName: "tabStockIn"; font.capitalization: Font.MixedCase; text: AppStrings.text("入库统计", "Stock-In Stats"); onClicked: panel.statisticsTab = "stockIn" }
+            TabButton { objectName: "tabStockOut"; font.capitalization: Font.MixedCase; text: AppStrings.text("出库统计", "Stock-Out Stats"); onClicked: panel.statisticsTab = "stockOut" }
         }
 
         // Body.
