@@ -176,6 +176,10 @@ void TestBookingControllers::stockOutBooksOnceAndKeepsARefusal()
     dialog.submit();
     dialog.submit();
     QTRY_COMPARE(finished.size(), 1);
+    // A press that arrives after the answer (the store can answer before the
+    // second press is handled) books nothing either: the form is done.
+    dialog.submit();
+    QVERIFY(!dialog.busy());
     QCOMPARE(shop.stockOutRecords(), 1);
     QCOMPARE(shop.goods(QStringLiteral("可乐"))->count, 4.0);
 
@@ -349,6 +353,9 @@ void TestBookingControllers::stockInBooksEachTypeIntoTheList()
     page.submit();
     page.submit();
     QTRY_COMPARE(finished.size(), 1);
+    page.submit();
+    QVERIFY(!page.busy());
+    QCOMPARE(finished.size(), 1);
     const WarehouseRecord* goods = shop.goods(QStringLiteral("新货"));
     QVERIFY(goods);
     QCOMPARE(goods->count, count);

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-RestockDialogController::RestockDialogController(QObject* parent) : QObject(parent) {}
+RestockDialogController::RestockDialogController(QObject* parent) : BookingForm(parent) {}
 
 QString RestockDialogController::tr2(const char* zh, const char* en) const
 {
@@ -31,6 +31,7 @@ QString RestockDialogController::fmt(double value) const
 
 void RestockDialogController::start(const QString& kind, const QString& name)
 {
+    reopen();
     m_loading = true;
     m_goods.reset();
     m_detail.reset();
@@ -321,13 +322,11 @@ std::variant<StockInInput, QString> RestockDialogController::validate() const
 
 void RestockDialogController::submit()
 {
-    if (m_loading || m_busy)
+    if (m_loading || !canBook())
         return;
     auto result = validate();
     if (const QString* refusal = std::get_if<QString>(&result)) {
-        m_failure = *refusal;
-        emit changed();
-        emit toastRequested(*refusal);
+        refuse(*refusal);
         return;
     }
     book(std::get<StockInInput>(std::move(result)));
@@ -335,28 +334,8 @@ void RestockDialogController::submit()
 
 QCoro::Task<> RestockDialogController::book(StockInInput input)
 {
-    const QPointer<RestockDialogController> self(this);
     const QPointer<DashboardController> dashboard = m_dashboard;
     if (!dashboard)
         co_return;
-    m_busy = true;
-    m_failure.clear();
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        co_await dashboard->onStockIn(std::move(input));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (failure) {
-        m_failure = QStringLiteral("入库失败：") + BookingSupport::failureText(failure);
-        emit changed();
-        emit toastRequested(m_failure);
-        co_return;
-    }
-    emit changed();
-    emit finished();
+    co_await runBooking([&] { return dashboard->onStockIn(std::move(input)); }, QStringLiteral("入库失败："));
 }

@@ -2,6 +2,8 @@
 
 #include "features/warehouse/models/warehouse_records.h"
 
+#include "booking_form.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -17,7 +19,7 @@ class DashboardController;
 // The restock dialog: more stock of a goods that exists, in the form its
 // kind needs (specifications, a dated batch, serial codes or a plain count),
 // booked through the dashboard as a restock.
-class RestockDialogController : public QObject {
+class RestockDialogController : public BookingForm {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DashboardController* dashboard MEMBER m_dashboard NOTIFY changed)
@@ -51,8 +53,6 @@ class RestockDialogController : public QObject {
     Q_PROPERTY(QString firstUnit READ firstUnit NOTIFY changed)
     Q_PROPERTY(QString secondUnit READ secondUnit NOTIFY changed)
     Q_PROPERTY(double unitFactor READ unitFactor NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString failure READ failure NOTIFY changed)
 
 public:
     explicit RestockDialogController(QObject* parent = nullptr);
@@ -93,17 +93,12 @@ public:
     QString firstUnit() const { return m_detail ? m_detail->firstUnit : QString(); }
     QString secondUnit() const { return m_detail ? m_detail->secondUnit : QString(); }
     double unitFactor() const { return m_detail ? m_detail->unitNum : 0; }
-    bool busy() const { return m_busy; }
-    QString failure() const { return m_failure; }
 
     std::variant<StockInInput, QString> validate() const;
 
 signals:
-    void changed();
     // Rows added or removed; typing into a row only sends changed().
     void rowsChanged();
-    void toastRequested(const QString& text);
-    void finished();
 
 private:
     struct SpecRow {
@@ -132,6 +127,4 @@ private:
     QString m_expiry;
     QStringList m_suppliers;
     QString m_supplier;
-    bool m_busy = false;
-    QString m_failure;
 };

@@ -31,7 +31,7 @@ GoodsType typeFromName(const QString& name)
 
 } // namespace
 
-StockInPageController::StockInPageController(QObject* parent) : QObject(parent) {}
+StockInPageController::StockInPageController(QObject* parent) : BookingForm(parent) {}
 
 QString StockInPageController::goodsTypeName() const
 {
@@ -56,6 +56,7 @@ int StockInPageController::decimalPlaces() const
 void StockInPageController::start(const QString& goodsType, const QStringList& knownKinds,
                                   const QVariantMap& kindUsage)
 {
+    reopen();
     m_type = typeFromName(goodsType);
     m_kindUsage = kindUsage;
     m_loading = true;
@@ -350,13 +351,11 @@ std::variant<StockInInput, QString> StockInPageController::validate() const
 
 void StockInPageController::submit()
 {
-    if (m_loading || m_busy)
+    if (m_loading || !canBook())
         return;
     auto result = validate();
     if (const QString* refusal = std::get_if<QString>(&result)) {
-        m_failure = *refusal;
-        emit changed();
-        emit toastRequested(*refusal);
+        refuse(*refusal);
         return;
     }
     StockInInput input = std::get<StockInInput>(std::move(result));
@@ -366,9 +365,7 @@ void StockInPageController::submit()
                 .addGoodsImage(input.goodsKind, input.goodsName, m_imagePath, m_dashboard->warehouseId());
         } catch (const std::exception& error) {
             // Without its image the submission stops; the page keeps everything.
-            m_failure = QString::fromUtf8(error.what());
-            emit changed();
-            emit toastRequested(m_failure);
+            refuse(QString::fromUtf8(error.what()));
             return;
         }
     }
@@ -377,28 +374,8 @@ void StockInPageController::submit()
 
 QCoro::Task<> StockInPageController::book(StockInInput input)
 {
-    const QPointer<StockInPageController> self(this);
     const QPointer<DashboardController> dashboard = m_dashboard;
     if (!dashboard)
         co_return;
-    m_busy = true;
-    m_failure.clear();
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        co_await dashboard->onStockIn(std::move(input));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (failure) {
-        m_failure = QStringLiteral("入库失败：") + BookingSupport::failureText(failure);
-        emit changed();
-        emit toastRequested(m_failure);
-        co_return;
-    }
-    emit changed();
-    emit finished();
+    co_await runBooking([&] { return dashboard->onStockIn(std::move(input)); }, QStringLiteral("入库失败："));
 }

@@ -2,6 +2,8 @@
 
 #include "features/warehouse/models/warehouse_records.h"
 
+#include "booking_form.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -18,7 +20,7 @@ class DashboardController;
 // The stock-in page for new goods of one type: the form's state, its side
 // data (kinds, units, suppliers, colours and sizes), its checks and the
 // booking through the dashboard.
-class StockInPageController : public QObject {
+class StockInPageController : public BookingForm {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DashboardController* dashboard MEMBER m_dashboard NOTIFY changed)
@@ -54,8 +56,6 @@ class StockInPageController : public QObject {
     Q_PROPERTY(QStringList suppliers READ suppliers NOTIFY changed)
     Q_PROPERTY(QStringList colors READ colors NOTIFY changed)
     Q_PROPERTY(QStringList sizes READ sizes NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(QString failure READ failure NOTIFY changed)
 
 public:
     explicit StockInPageController(QObject* parent = nullptr);
@@ -105,16 +105,11 @@ public:
     QStringList suppliers() const { return m_suppliers; }
     QStringList colors() const { return m_colors; }
     QStringList sizes() const { return m_sizes; }
-    bool busy() const { return m_busy; }
-    QString failure() const { return m_failure; }
 
     std::variant<StockInInput, QString> validate() const;
 
 signals:
-    void changed();
     void entriesChanged();
-    void toastRequested(const QString& text);
-    void finished();
 
 private:
     void syncTotal();
@@ -150,6 +145,4 @@ private:
     QStringList m_sizes;
     QSet<QString> m_codesInStock;
     QList<WarehouseRecord> m_inventory;
-    bool m_busy = false;
-    QString m_failure;
 };

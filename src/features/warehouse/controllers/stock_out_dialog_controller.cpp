@@ -25,7 +25,7 @@ bool isWhole(double value)
 
 } // namespace
 
-StockOutDialogController::StockOutDialogController(QObject* parent) : QObject(parent) {}
+StockOutDialogController::StockOutDialogController(QObject* parent) : BookingForm(parent) {}
 
 QString StockOutDialogController::tr2(const char* zh, const char* en) const
 {
@@ -44,6 +44,7 @@ QString StockOutDialogController::fmt(double value) const
 
 void StockOutDialogController::start(const QString& seedKind, const QString& seedName)
 {
+    reopen();
     m_inventory = m_dashboard ? m_dashboard->inventory() : QList<WarehouseRecord>();
     m_seeded = !seedKind.isEmpty() || !seedName.isEmpty();
     m_selected = m_inventory.isEmpty() ? -1 : 0;
@@ -311,9 +312,7 @@ void StockOutDialogController::submit()
         return;
     auto result = validate();
     if (const QString* refusal = std::get_if<QString>(&result)) {
-        m_failure = *refusal;
-        emit changed();
-        emit toastRequested(*refusal);
+        refuse(*refusal);
         return;
     }
     book(std::get<StockOutInput>(std::move(result)));
@@ -321,28 +320,8 @@ void StockOutDialogController::submit()
 
 QCoro::Task<> StockOutDialogController::book(StockOutInput input)
 {
-    const QPointer<StockOutDialogController> self(this);
     const QPointer<DashboardController> dashboard = m_dashboard;
     if (!dashboard)
         co_return;
-    m_busy = true;
-    m_failure.clear();
-    emit changed();
-    std::exception_ptr failure;
-    try {
-        co_await dashboard->onStockOut(std::move(input));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    m_busy = false;
-    if (failure) {
-        m_failure = QStringLiteral("出库失败：") + BookingSupport::failureText(failure);
-        emit changed();
-        emit toastRequested(m_failure);
-        co_return;
-    }
-    emit changed();
-    emit finished();
+    co_await runBooking([&] { return dashboard->onStockOut(std::move(input)); }, QStringLiteral("出库失败："));
 }

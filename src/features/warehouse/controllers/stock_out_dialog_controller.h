@@ -2,6 +2,8 @@
 
 #include "features/warehouse/models/warehouse_records.h"
 
+#include "booking_form.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
@@ -17,7 +19,7 @@ class DashboardController;
 // The stock-out dialog: one goods of the inventory, its detail, the quantity
 // by specification, batch, serial code or plainly, a price, a customer and a
 // remark; checked against the stock and booked through the dashboard.
-class StockOutDialogController : public QObject {
+class StockOutDialogController : public BookingForm {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DashboardController* dashboard MEMBER m_dashboard NOTIFY changed)
@@ -55,9 +57,6 @@ class StockOutDialogController : public QObject {
     Q_PROPERTY(QString outCountText READ outCountText NOTIFY changed)
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(bool canConfirm READ canConfirm NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    // The last refusal or failure, shown in the dialog until the next try.
-    Q_PROPERTY(QString failure READ failure NOTIFY changed)
 
 public:
     explicit StockOutDialogController(QObject* parent = nullptr);
@@ -102,20 +101,14 @@ public:
     double outCount() const;
     QString outCountText() const;
     QString totalText() const;
-    bool canConfirm() const { return hasGoods() && !m_loadingDetail && !m_busy; }
-    bool busy() const { return m_busy; }
-    QString failure() const { return m_failure; }
+    bool canConfirm() const { return hasGoods() && !m_loadingDetail && canBook(); }
 
     // The input the dialog books, or the refusal text (in the dialog's language).
     std::variant<StockOutInput, QString> validate() const;
 
 signals:
-    void changed();
     void goodsListChanged();
     void detailChanged();
-    void toastRequested(const QString& text);
-    // The booking went through; the dialog closes.
-    void finished();
 
 private:
     QString tr2(const char* zh, const char* en) const;
@@ -139,6 +132,4 @@ private:
     QStringList m_chosenCodes; // in the order they were chosen
     QStringList m_customers;
     QString m_customer;
-    bool m_busy = false;
-    QString m_failure;
 };
