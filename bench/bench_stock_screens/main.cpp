@@ -92,7 +92,7 @@ void bookStockOut(benchmark::State& state)
         benchmark::DoNotOptimize(panel.model()->rowCount());
         // The shop is idle before the next booking: the figures of this one finish untimed.
         state.PauseTiming();
-        while (g_shop->dashboard.loading())
+        while (!g_shop->dashboard.overviewComplete())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         state.ResumeTiming();
     }
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         for (auto _ : state) {
             await(g_shop->dashboard.load(1, 7, true));
             state.PauseTiming();
-            while (g_shop->dashboard.loading())
+            while (!g_shop->dashboard.overviewComplete())
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
             state.ResumeTiming();
         }

@@ -230,7 +230,7 @@ void TestDashboardController::staleAnswersAreDropped()
     connect(&shop.controller, &DashboardController::changed, this,
             [&] { seen += shop.inventoryNames(); });
 
-    HeldRead held(shop.readPool, 1); // the first load's summary or inventory read
+    HeldRead held(shop.readPool, 0); // the first load's goods read
     auto stale = shop.controller.load(1, 7);
     QVERIFY(QTest::qWaitFor([&] { return held.entered.tryAcquire(); }, 5000));
     if (replaceDatabase) {

@@ -139,21 +139,21 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     const auto readSummary = [id, nearExpiryDays](LocalDatabase& db) {
         return WarehouseRepository(db).fetchSummary(nearExpiryDays, id);
     };
-    // The goods list first: the stock screens wait for it alone. Missing kinds
-    // are added on the UI thread's writing connection once known; the figures
-    // count only goods of listed kinds, so they are read again after such a write.
+    // The goods list first and alone: the stock screens wait for it, and on two
+    // cores the figures' heavy reads beside it would double its wait. Missing
+    // kinds are added on the UI thread's writing connection once known; the
+    // figures count only goods of listed kinds, so they are read again after such a write.
     auto inventoryFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).fetchInventory(id); });
-    auto missingFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).missingGoodsKinds(id); });
-    auto summaryFuture = pool.run(readSummary);
-    auto topFuture = pool.run([](LocalDatabase& db) { return WarehouseRepository(db).fetchTopSellingProducts(); });
-    auto warningFuture = pool.run([](LocalDatabase& db) { return ExtensionRepository(db).fetchInventoryWarnings(); });
-
     QElapsedTimer clock;
     clock.start();
     auto inventory = co_await inventoryFuture;
     if (!self || ticket != m_loadTicket)
         co_return;
     qCDebug(lcDashboard) << "goods read after" << clock.elapsed() << "ms";
+    auto missingFuture = pool.run([id](LocalDatabase& db) { return WarehouseRepository(db).missingGoodsKinds(id); });
+    auto summaryFuture = pool.run(readSummary);
+    auto topFuture = pool.run([](LocalDatabase& db) { return WarehouseRepository(db).fetchTopSellingProducts(); });
+    auto warningFuture = pool.run([](LocalDatabase& db) { return ExtensionRepository(db).fetchInventoryWarnings(); });
     // The goods list goes out at once: a booking's screen does not wait for the figures.
     QString failure;
     const bool goodsRead = inventory.ok();
