@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+#include <qqmlintegration.h>
+
+// The settlement dialog's fields: the whole-order discount amount, the
+// discount percentage and the amount received keep each other consistent
+// against the total; confirming checks store and salesperson.
+class SettlementForm : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(double total READ total NOTIFY changed)
+    Q_PROPERTY(QString preferentialText READ preferentialText NOTIFY changed)
+    Q_PROPERTY(QString rateText READ rateText NOTIFY changed)
+    Q_PROPERTY(QString actualText READ actualText NOTIFY changed)
+    Q_PROPERTY(QString store MEMBER m_store NOTIFY changed)
+    Q_PROPERTY(QString salesman MEMBER m_salesman NOTIFY changed)
+    Q_PROPERTY(QString customerName MEMBER m_customer NOTIFY changed)
+    Q_PROPERTY(QString remark MEMBER m_remark NOTIFY changed)
+    Q_PROPERTY(bool debt MEMBER m_debt NOTIFY changed)
+
+public:
+    using QObject::QObject;
+
+    // A new dialog: "0", "100" and the total with 2 decimals; store and salesperson as given.
+    Q_INVOKABLE void start(double total, const QString& store, const QString& salesman);
+    // A field's new text (already through the price filter); the others follow.
+    Q_INVOKABLE void editPreferential(const QString& text);
+    Q_INVOKABLE void editRate(const QString& text);
+    Q_INVOKABLE void editActual(const QString& text);
+    // "" when the dialog may close, else the refusal ("请填写销售门店" …) in the language asked.
+    Q_INVOKABLE QString check(bool english) const;
+    // The settlement for CashierController::settleFrom.
+    Q_INVOKABLE QVariantMap settlement() const;
+
+    double total() const { return m_total; }
+    QString preferentialText() const { return m_preferential; }
+    QString rateText() const { return m_rate; }
+    QString actualText() const { return m_actual; }
+
+signals:
+    void changed();
+
+private:
+    double m_total = 0;
+    QString m_preferential = QStringLiteral("0");
+    QString m_rate = QStringLiteral("100");
+    QString m_actual = QStringLiteral("0.00");
+    QString m_store;
+    QString m_salesman;
+    QString m_customer;
+    QString m_remark;
+    bool m_debt = false;
+};
