@@ -512,13 +512,17 @@ QCoro::Task<std::optional<QString>> CashierController::settle(CashierSettlement 
     m_history.prepend(order);
     m_historyModel.setOrders(&m_history);
     m_cartModel.resetAll([this] { m_cart.clear(); });
-    m_settling = false;
     emit changed();
-    // The snapshot follows the sale, so the next stock check and the picker see it.
+    // The snapshot follows the sale, so the next stock check and the picker see
+    // it. Settling stays on until then: a repeated press finds nothing to do.
     const QPointer<CashierController> self(this);
     co_await readHistory();
     if (self)
         co_await readInventory(m_warehouseId);
+    if (self) {
+        m_settling = false;
+        emit changed();
+    }
     co_return std::nullopt;
 }
 
