@@ -266,6 +266,7 @@ Transaction::Transaction(SQLite::Database& db) : m_db(db)
 {
     static std::atomic<unsigned> counter{0};
     m_name = "stockmere_" + std::to_string(++counter);
+    m_outermost = sqlite3_get_autocommit(m_db.getHandle()) != 0;
     m_db.exec("SAVEPOINT " + m_name);
 }
 

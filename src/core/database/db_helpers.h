@@ -98,11 +98,14 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    // Whether no transaction was open when this one began.
+    bool outermost() const { return m_outermost; }
 
 private:
     SQLite::Database& m_db;
     std::string m_name;
     bool m_done = false;
+    bool m_outermost = true;
 };
 
 } // namespace Db

@@ -244,6 +244,12 @@ void LocalDatabase::markDirtyForUpload()
 
 void LocalDatabase::commitChange(Db::Transaction& transaction)
 {
+    // A step of a larger change (one line of a sale): the outermost commit
+    // writes the marker and announces, once, for all of it.
+    if (!transaction.outermost()) {
+        transaction.commit();
+        return;
+    }
     // The marker goes first: a crash after the commit must still find it, or the
     // next team copy would replace the change without keeping it aside. A marker
     // without a change costs one upload; a failed marker aborts the change.

@@ -192,6 +192,9 @@ const std::vector<std::string>& indexStatements()
             // quoted name that is no column as a text, and would index a constant.
             all.push_back("CREATE INDEX IF NOT EXISTS \"" + storage + "_update_time\" ON \"" + storage
                           + "\" (BG_bg_updateTime DESC)");
+            // Every booking and sale finds its goods by kind and name.
+            all.push_back("CREATE INDEX IF NOT EXISTS \"" + storage + "_kind_name\" ON \"" + storage
+                          + "\" (BG_goodsKind, BG_goodsName)");
         }
         return all;
     }();

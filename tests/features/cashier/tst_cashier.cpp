@@ -367,6 +367,8 @@ void TestCashier::settleOnce()
     Shop shop;
     shop.add(QStringLiteral("可乐"));
     QSignalSpy finished(&shop.cashier, &CashierController::settleFinished);
+    int announced = 0;
+    shop.database.setOnMarkedDirty([&announced] { ++announced; });
     const QVariantMap settlement {{"actualAmount", 3.5}, {"store", "店"}, {"salesman", "我"}};
     // A double press and a scanner's repeated Enter.
     shop.cashier.settleFrom(settlement);
@@ -379,6 +381,11 @@ void TestCashier::settleOnce()
     QCOMPARE(shop.rows("exwarehouse_1"), 1);
     QVERIFY(shop.cashier.isEmpty());
     QTRY_COMPARE(shop.cashier.historyCount(), 1);
+    // One change to upload, marked once for the whole sale.
+    QVERIFY(shop.database.isDirty());
+    QCOMPARE(announced, 1);
+    // The cards read no lines; the detail reads its order's.
+    QCOMPARE(shop.cashier.orderAt(0).value("items").toList().size(), 1);
     // An empty cart refuses.
     QCOMPARE(shop.settle(), std::optional<QString>(QStringLiteral("请先添加商品")));
 }

@@ -119,7 +119,8 @@ QCoro::Task<> CashierController::readHistory()
     m_loadingHistory = true;
     emit changed();
     auto outcome = co_await m_database->readPool().run(
-        [warehouseId](LocalDatabase& db) { return CheckoutRepository(db).fetchHistory(warehouseId); });
+        // The cards show no lines; the detail reads its order's (orderAt).
+        [warehouseId](LocalDatabase& db) { return CheckoutRepository(db).fetchHistory(warehouseId, false, false); });
     if (!self || ticket != m_historyTicket)
         co_return;
     if (!outcome.ok())
@@ -547,5 +548,17 @@ void CashierController::settleFrom(const QVariantMap& values)
 
 QVariantMap CashierController::orderAt(int historyRow) const
 {
-    return m_historyModel.data(m_historyModel.index(historyRow), CheckoutHistoryModel::OrderRole).toMap();
+    QVariantMap order = m_historyModel.data(m_historyModel.index(historyRow), CheckoutHistoryModel::OrderRole).toMap();
+    if (order.isEmpty() || !order.value(QStringLiteral("items")).toList().isEmpty() || !m_database)
+        return order;
+    QVariantList items;
+    try {
+        for (const QVariantMap& item : CheckoutRepository(m_database->database())
+                                           .fetchOrderLines(order.value(QStringLiteral("id")).toString(), m_warehouseId))
+            items.append(item);
+    } catch (const std::exception& error) {
+        qCWarning(lcCashier) << "order lines read failed:" << error.what();
+    }
+    order.insert(QStringLiteral("items"), items);
+    return order;
 }

@@ -203,7 +203,23 @@ QString CheckoutRepository::saveOrder(const CheckoutOrder& order, int warehouseI
     return order.id;
 }
 
-QList<CheckoutOrder> CheckoutRepository::fetchHistory(int warehouseId, bool isCombination)
+QList<QVariantMap> CheckoutRepository::fetchOrderLines(const QString& orderId, int warehouseId, bool isCombination)
+{
+    SQLite::Database& db = m_database.open();
+    QList<QVariantMap> items;
+    const std::string lines = _goodsTable(warehouseId, isCombination);
+    if (orderId.isEmpty() || !_tableExists(db, lines))
+        return items;
+    Db::Query query(db, "select BG_param from " + lines + " where BG_hzt = ? order by BG_index asc");
+    query.bind(1, orderId);
+    while (query.step()) {
+        for (const ModelRecord& model : BgfmdbCodec::decodeModelArray(query.view(0)))
+            items.append(_itemMap(model));
+    }
+    return items;
+}
+
+QList<CheckoutOrder> CheckoutRepository::fetchHistory(int warehouseId, bool isCombination, bool withLines)
 {
     SQLite::Database& db = m_database.open();
     QList<CheckoutOrder> orders;
@@ -216,7 +232,7 @@ QList<CheckoutOrder> CheckoutRepository::fetchHistory(int warehouseId, bool isCo
     // scan the line table once per order.
     QHash<QString, QList<QVariantMap>> linesByOrder;
     const std::string lines = _goodsTable(warehouseId, isCombination);
-    if (_tableExists(db, lines)) {
+    if (withLines && _tableExists(db, lines)) {
         Db::Query query(db, "select BG_hzt, BG_param from " + lines + " order by BG_index asc, rowid asc");
         while (query.step()) {
             const QString id = query.text(0);

@@ -27,8 +27,11 @@ public:
 
     // Stores the order and its lines; answers the order id.
     QString saveOrder(const CheckoutOrder& order, int warehouseId, bool isCombination = false);
-    // Every stored order, newest first, with its lines.
-    QList<CheckoutOrder> fetchHistory(int warehouseId, bool isCombination = false);
+    // Every stored order, newest first, with its lines; a list of cards that
+    // does not show the lines reads faster without them.
+    QList<CheckoutOrder> fetchHistory(int warehouseId, bool isCombination = false, bool withLines = true);
+    // The lines of one order, in their order.
+    QList<QVariantMap> fetchOrderLines(const QString& orderId, int warehouseId, bool isCombination = false);
 
     // One sale, all or nothing: each line's stock is checked against the
     // database, each line books its stock out (its specification or serial

@@ -881,8 +881,10 @@ QStringList WarehouseRepository::missingGoodsKinds(int warehouseId)
         return {};
     const QStringList current = _goodsKindList(db, warehouseId);
     QStringList missing;
-    SQLite::Statement query(db, "select distinct BG_goodsKind from " + storage
-                                    + " where nullif(trim(coalesce(BG_goodsKind, '')), '') is not null");
+    // In the order the kinds first appear, whichever index the plan would walk.
+    SQLite::Statement query(db, "select BG_goodsKind from " + storage
+                                    + " where nullif(trim(coalesce(BG_goodsKind, '')), '') is not null "
+                                      "group by BG_goodsKind order by min(rowid)");
     while (query.executeStep()) {
         const QString kind = Db::text(query, 0).trimmed();
         if (!kind.isEmpty() && !current.contains(kind) && !missing.contains(kind))
