@@ -63,6 +63,12 @@ private:
                 QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
         }
     }
+    // What a keyboard-wedge scanner types, key by key, before its Enter.
+    void scan(const QString& code)
+    {
+        for (const QChar c : code)
+            QTest::keyClick(m_window.get(), c.toLatin1());
+    }
     void press(const QString& name)
     {
         QQuickItem* button = find(name);
@@ -159,7 +165,7 @@ void TestCashierScreens::scannerBurstAddsByCode()
     QFETCH(QString, code);
     QFETCH(QString, goods);
     // A keyboard-wedge scanner types the code and Enter, with no field focused.
-    QTest::keyClicks(m_window.get(), code);
+    scan(code);
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     if (goods.isEmpty()) {
         QCOMPARE(cashier()->property("lineCount").toInt(), 0);
@@ -171,7 +177,7 @@ void TestCashierScreens::scannerBurstAddsByCode()
     QTRY_COMPARE(cartText(0, QStringLiteral("cartRowName")), goods);
     QCOMPARE(cartText(0, QStringLiteral("cartRowCount")), QStringLiteral("×1"));
     // The same code again: one more of a goods, nothing more for a serial code.
-    QTest::keyClicks(m_window.get(), code);
+    scan(code);
     QTest::keyClick(m_window.get(), Qt::Key_Enter);
     QCOMPARE(cashier()->property("lineCount").toInt(), 1);
     QCOMPARE(cartText(0, QStringLiteral("cartRowCount")), code == QLatin1String("A2") ? QStringLiteral("×1") : QStringLiteral("×2"));
@@ -235,7 +241,8 @@ void TestCashierScreens::settlementDialogSettlesOnce_data()
     QTest::addColumn<bool>("byEnter"); // confirmed with Enter, else a double press of the button
     QTest::newRow("discount amount") << "settlementPreferential" << "30" << "30" << "100" << "70.00" << 70.0 << 100.0 << true;
     QTest::newRow("percentage") << "settlementRate" << "80" << "20.00" << "80" << "80.00" << 80.0 << 80.0 << false;
-    QTest::newRow("actual above the total") << "settlementActual" << "150" << "0" << "100" << "150" << 150.0 << 100.0 << false;
+    // Typed key by key: "15" still follows (85.00), "150" is above the total and moves nothing.
+    QTest::newRow("actual above the total") << "settlementActual" << "150" << "85.00" << "100" << "150" << 150.0 << 100.0 << false;
     QTest::newRow("percentage cleared") << "settlementRate" << "" << "100.00" << "" << "0.00" << 0.0 << 100.0 << false;
 }
 
@@ -249,7 +256,7 @@ void TestCashierScreens::settlementDialogSettlesOnce()
     QFETCH(double, settledActual);
     QFETCH(double, settledRate);
     QFETCH(bool, byEnter);
-    QTest::keyClicks(m_window.get(), QStringLiteral("100100"));
+    scan(QStringLiteral("100100"));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QCOMPARE(cashier()->property("totalMoney").toDouble(), 100.0);
     press(QStringLiteral("checkoutButton"));
