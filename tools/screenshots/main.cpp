@@ -429,6 +429,11 @@ int main(int argc, char** argv)
                     shootCashier(window, suffix, save);
             }
             context.homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
+            context.router.push(AppRouter::kCashier);
+            waitFor([&] { return isShown(window, "cashierPage"); }, 3000);
+            context.toast.hide();
+            save(QStringLiteral("cashier_page") + suffix);
+            context.router.pop();
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");

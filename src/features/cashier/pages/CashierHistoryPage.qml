@@ -48,6 +48,7 @@ Popup {
                     onClicked: root.close()
                 }
                 Text {
+                    Layout.fillWidth: true
                     text: AppStrings.text("收银历史", "Checkout History")
                     color: AppTheme.text
                     font.pixelSize: 20

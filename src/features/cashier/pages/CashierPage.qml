@@ -31,6 +31,7 @@ Rectangle {
                 onClicked: AppRouter.pop()
             }
             Text {
+                Layout.fillWidth: true
                 text: AppStrings.text("收银台", "Cashier")
                 color: AppTheme.text
                 font.pixelSize: 20

@@ -69,6 +69,7 @@ Popup {
                 }
                 Text {
                     objectName: "detailTitle"
+                    Layout.fillWidth: true
                     text: root.isCombination ? AppStrings.text("组合销售订单详情", "Combo Order Detail")
                                              : AppStrings.text("收银订单详情", "Checkout Detail")
                     color: AppTheme.text
@@ -88,9 +89,9 @@ Popup {
 
             ColumnLayout {
                 id: cards
-                x: 20
                 y: 20
                 width: Math.min(parent.width - 40, 900)
+                x: (parent.width - width) / 2
                 spacing: 14
 
                 Rectangle {
@@ -269,8 +270,8 @@ Popup {
         Layout.fillWidth: true
         Layout.preferredWidth: 1
         spacing: 2
-        Text { text: parent.label; color: AppTheme.secondaryText; font.pixelSize: 12 }
-        Text { text: parent.value; color: AppTheme.text; font.pixelSize: 14 }
+        Text { Layout.fillWidth: true; text: parent.label; color: AppTheme.secondaryText; font.pixelSize: 12 }
+        Text { Layout.fillWidth: true; text: parent.value; color: AppTheme.text; font.pixelSize: 14 }
     }
 
     component InfoRow: RowLayout {

@@ -62,13 +62,14 @@ AppCard {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 4
-                RowLayout {
+                // The name as wide as it is, cut only where the type icon would not fit.
+                Item {
                     Layout.fillWidth: true
-                    spacing: 6
+                    implicitHeight: nameText.implicitHeight
                     Text {
+                        id: nameText
                         objectName: "cartRowName"
-                        Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        width: Math.min(implicitWidth, parent.width - 24)
                         text: root.goodsName
                         color: AppTheme.text
                         font.pixelSize: 15
@@ -77,12 +78,13 @@ AppCard {
                         maximumLineCount: 1
                     }
                     AppIcon {
+                        x: nameText.width + 6
+                        anchors.verticalCenter: nameText.verticalCenter
                         visible: root.typeIcon.length > 0
                         name: root.typeIcon.length > 0 ? root.typeIcon : "label"
                         size: 18
                         color: AppTheme.secondary
                     }
-                    Item { Layout.fillWidth: true }
                 }
                 Text {
                     objectName: "cartRowInfo"
