@@ -36,7 +36,7 @@ Item {
     Component { id: loginPage; LoginPage {} }
     Component { id: dashboardPage; DashboardPage {} }
     Component { id: profilePage; ProfilePage {} }
-    Component { id: cashierPage; PendingFeaturePage { functionId: "cashier"; titleZh: "收银台"; titleEn: "Cashier" } }
+    Component { id: cashierPage; CashierPage {} }
     Component { id: combinationPage; PendingFeaturePage { functionId: "combo"; titleZh: "组合销售"; titleEn: "Combo Sales" } }
     Component { id: preStockPage; PendingFeaturePage { functionId: "replenishment"; titleZh: "预入库"; titleEn: "Pre-Stock" } }
     Component { id: settingsPage; PendingFeaturePage { titleZh: "设置"; titleEn: "Settings" } }

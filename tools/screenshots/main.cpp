@@ -160,6 +160,59 @@ QObject* callQml(QQuickWindow* window, const char* name, const char* method, con
     return object;
 }
 
+// The cashier panel with a line of each kind (the spec line open), the
+// settlement dialog, then a settled order in the history and its detail page.
+void shootCashier(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save)
+{
+    QObject* panel = findNamed(window, "cashierPanel");
+    QObject* cashier = panel ? panel->property("controller").value<QObject*>() : nullptr;
+    if (!cashier || !waitFor([&] { return !cashier->property("loadingInventory").toBool(); }, 5000))
+        return;
+    save(QStringLiteral("cashier_empty") + suffix);
+    for (const char* name : {"可乐 330ml", "纯棉T恤", "散装红枣", "鲜牛奶 1L"}) {
+        QMetaObject::invokeMethod(cashier, "setSearch", Q_ARG(QString, QString::fromUtf8(name)));
+        QMetaObject::invokeMethod(cashier, "addPicked", Q_ARG(int, 0));
+    }
+    QMetaObject::invokeMethod(cashier, "setSearch", Q_ARG(QString, QString()));
+    bool found = false;
+    QMetaObject::invokeMethod(cashier, "addByQrCode", Q_RETURN_ARG(bool, found), Q_ARG(QString, QStringLiteral("SN20261202")));
+    QString ignored;
+    QMetaObject::invokeMethod(cashier, "updateCount", Q_RETURN_ARG(QString, ignored), Q_ARG(int, 2), Q_ARG(QString, QStringLiteral("1.25")));
+    QMetaObject::invokeMethod(cashier, "updateDiscountRate", Q_RETURN_ARG(QString, ignored), Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("90")));
+    wait(200);
+    if (QObject* row = findNamed(window, "cartRow_1"))
+        row->setProperty("expanded", true);
+    save(QStringLiteral("cashier_cart") + suffix);
+    QMetaObject::invokeMethod(panel, "checkout");
+    wait(300);
+    save(QStringLiteral("cashier_settlement") + suffix);
+    QObject* dialog = findPopup(window->contentItem(), QStringLiteral("settlementDialog"));
+    if (QObject* form = dialog ? dialog->property("form").value<QObject*>() : nullptr) {
+        QMetaObject::invokeMethod(form, "editPreferential", Q_ARG(QString, QStringLiteral("10")));
+        form->setProperty("remark", QStringLiteral("会员 / member"));
+        form->setProperty("debt", true);
+    }
+    const int before = cashier->property("historyCount").toInt();
+    if (dialog)
+        QMetaObject::invokeMethod(dialog, "confirm");
+    waitFor([&] { return cashier->property("historyCount").toInt() > before && !cashier->property("loadingHistory").toBool(); }, 5000);
+    wait(300);
+    QObject* history = findPopup(window->contentItem(), QStringLiteral("cashierHistoryPage"));
+    if (!history)
+        return;
+    QMetaObject::invokeMethod(history, "openHistory");
+    save(QStringLiteral("cashier_history") + suffix);
+    if (QObject* detail = history->property("detail").value<QObject*>()) {
+        QVariantMap order;
+        QMetaObject::invokeMethod(cashier, "orderAt", Q_RETURN_ARG(QVariantMap, order), Q_ARG(int, 0));
+        QMetaObject::invokeMethod(detail, "openOrder", Q_ARG(QVariant, order));
+        save(QStringLiteral("cashier_detail") + suffix);
+        QMetaObject::invokeMethod(detail, "close");
+    }
+    QMetaObject::invokeMethod(history, "close");
+    wait(200);
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -372,8 +425,15 @@ int main(int argc, char** argv)
                     save(base + QStringLiteral("_dialog_pick") + suffix);
                     closePopup(window, "stockOutDialog");
                 }
+                if (QLatin1String(section) == QLatin1String("cashier"))
+                    shootCashier(window, suffix, save);
             }
             context.homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
+            context.router.push(AppRouter::kCashier);
+            waitFor([&] { return isShown(window, "cashierPage"); }, 3000);
+            context.toast.hide();
+            save(QStringLiteral("cashier_page") + suffix);
+            context.router.pop();
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");

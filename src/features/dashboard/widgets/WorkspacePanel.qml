@@ -5,7 +5,7 @@ import Stockmere
 import Stockmere.State
 
 // The right side of the dashboard: the chosen section (overview, stock in,
-// stock out, statistics) or the sales panel chosen on the module panel.
+// stock out, statistics), the cashier, or the sales panel chosen on the module panel.
 Item {
     id: root
     required property var controller
@@ -220,10 +220,22 @@ Item {
         }
     }
 
+    // Made when chosen and gone when left, and the cart with it.
+    Loader {
+        objectName: "cashierSlot"
+        anchors.fill: parent
+        active: root.controller.panelFunction === "cashier"
+        visible: active
+        sourceComponent: CashierPanel {
+            dashboard: root.controller
+            warehouseId: root.controller.warehouseId
+        }
+    }
+
     PendingPanel {
         objectName: "salesPanel"
         anchors.fill: parent
-        visible: root.controller.panelFunction.length > 0
+        visible: root.controller.panelFunction.length > 0 && root.controller.panelFunction !== "cashier"
         functionId: root.controller.panelFunction
     }
 
