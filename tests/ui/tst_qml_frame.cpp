@@ -235,7 +235,7 @@ void TestQmlFrame::signInReachesHomeAndSignOutReturns()
     QTRY_VERIFY(find("moduleCard_cashier"));
     press("moduleCard_cashier");
     QCOMPARE(dashboard->property("panelFunction").toString(), QStringLiteral("cashier"));
-    QVERIFY(find("salesPanel")->isVisible());
+    QTRY_VERIFY(find("cashierPanel") && find("cashierPanel")->isVisible());
     QCOMPARE(m_context->router.location(), QStringLiteral("/"));
     m_context->homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
 
@@ -246,8 +246,9 @@ void TestQmlFrame::signInReachesHomeAndSignOutReturns()
     QTRY_VERIFY(tile->mapToScene(QPointF(0, 0)).y() > 0);
     QTest::mouseClick(m_window, Qt::LeftButton, {}, tile->mapToScene(QPointF(tile->width() / 2, tile->height() / 2)).toPoint());
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/cashier"));
-    QTRY_VERIFY(find("pendingBack") && find("pendingBack")->isVisible());
-    press("pendingBack");
+    QTRY_VERIFY(find("cashierBack") && find("cashierBack")->isVisible());
+    QVERIFY(find("cashierPage")->findChild<QQuickItem*>(QStringLiteral("cashierPanel")));
+    press("cashierBack");
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
     // A profile view still to come opens and says so.
     QVERIFY(QMetaObject::invokeMethod(dashboard, "handleFunction", Q_ARG(QString, QStringLiteral("stocktaking")),

@@ -136,7 +136,8 @@ void TestLocalDatabase::missingOrEmptyFileIsCreatedWithWholeSchema()
     QCOMPARE(count(db, "SELECT count(*) FROM sqlite_master WHERE type IN ('view', 'trigger')"), 0);
     QStringList expectedIndexes;
     for (int n = 1; n <= 10; ++n)
-        expectedIndexes << QStringLiteral("storage_%1|storage_%1_update_time").arg(n);
+        expectedIndexes << QStringLiteral("storage_%1|storage_%1_update_time").arg(n)
+                        << QStringLiteral("storage_%1|storage_%1_kind_name").arg(n);
     expectedIndexes.sort();
     QCOMPARE(indexes(db), expectedIndexes);
     QVERIFY(!database.isDirty());
@@ -216,8 +217,9 @@ void TestLocalDatabase::goodsTableWithoutTheTimeColumnStillOpens()
     SQLite::Database& db = database.open();
     QCOMPARE(userTables(db).size(), 250);
     const QStringList made = indexes(db);
-    QCOMPARE(made.size(), 9);
+    QCOMPARE(made.size(), 18);
     QVERIFY(!made.contains(QStringLiteral("storage_2|storage_2_update_time")));
+    QVERIFY(!made.contains(QStringLiteral("storage_2|storage_2_kind_name")));
     QCOMPARE(count(db, "SELECT count(*) FROM storage_2"), 1);
 }
 
