@@ -401,6 +401,15 @@ void TestCashier::soldBreakdownStaysSold()
     QCOMPARE(shop.cashier.updateCount(1, QStringLiteral("3")), QString());
     QVERIFY(shop.cashier.addByQrCode(QStringLiteral("A2")));
     QCOMPARE(shop.settle(), std::nullopt);
+    // A product edit recounts each goods from its breakdown: the sold stock must not come back.
+    for (const QString& name : {QStringLiteral("衬衫"), QStringLiteral("牛奶"), QStringLiteral("手机")}) {
+        const QString kind = name == QStringLiteral("衬衫") ? QStringLiteral("服装")
+            : name == QStringLiteral("牛奶")                 ? QStringLiteral("乳品")
+                                                              : QStringLiteral("数码");
+        ProductDetail edited = *shop.detail(kind, name);
+        edited.mark = QStringLiteral("改了备注");
+        QCOMPARE(shop.repo.updateProduct(edited), std::nullopt);
+    }
 
     const auto shirt = shop.detail(QStringLiteral("服装"), QStringLiteral("衬衫"));
     QCOMPARE(shirt->specs.size(), 2);
