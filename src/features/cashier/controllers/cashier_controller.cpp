@@ -144,7 +144,11 @@ QCoro::Task<> CashierController::readHistory()
 
 void CashierController::addRecord(const WarehouseRecord& record)
 {
-    const CashierItem fresh = CashierItem::fromRecord(record);
+    addLine(CashierItem::fromRecord(record));
+}
+
+void CashierController::addLine(const CashierItem& fresh)
+{
     for (qsizetype i = 0; i < m_cart.size(); ++i) {
         CashierItem& line = m_cart[i];
         if (!line.sameGoods(fresh))
@@ -250,20 +254,7 @@ bool CashierController::addByQrCode(const QString& code)
             line.specColor = spec.color;
             line.specSize = spec.size;
             line.stock = spec.count;
-            for (qsizetype i = 0; i < m_cart.size(); ++i) {
-                if (m_cart[i].sameGoods(line)) {
-                    if (m_cart[i].count < m_cart[i].stock) {
-                        m_cart[i].count += 1;
-                        m_cartModel.lineChanged(int(i));
-                    }
-                    emit changed();
-                    return true;
-                }
-            }
-            m_cartModel.beginAppend();
-            m_cart.append(line);
-            m_cartModel.endAppend();
-            emit changed();
+            addLine(line);
             return true;
         }
     }
@@ -540,7 +531,6 @@ void CashierController::settleFrom(const QVariantMap& values)
     settlement.store = values.value(QStringLiteral("store")).toString().trimmed();
     settlement.customerName = values.value(QStringLiteral("customerName")).toString().trimmed();
     settlement.debt = values.value(QStringLiteral("debt")).toBool();
-    const QPointer<CashierController> self(this);
     QCoro::connect(settle(settlement), this, [this](std::optional<QString> message) {
         emit settleFinished(message.value_or(QString()));
     });

@@ -113,6 +113,8 @@ signals:
     void settleFinished(const QString& message);
 
 private:
+    // One unit more on the line of the same goods (never past its stock), or a new line.
+    void addLine(const CashierItem& line);
     void lineEdited(int index);
     CashierItem* lineAt(int index);
     const WarehouseRecord* pickedRecord(int pickerRow) const;

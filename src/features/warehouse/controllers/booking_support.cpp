@@ -55,3 +55,13 @@ QSet<QString> serialCodesInStock(const QList<WarehouseRecord>& inventory)
 }
 
 } // namespace BookingSupport
+
+QVariantList BookingSupport::snEntryRows(const QList<StockInSnEntry>& entries)
+{
+    QVariantList rows;
+    for (const StockInSnEntry& entry : entries)
+        rows.append(QVariantMap{{QStringLiteral("code"), entry.snCode},
+                                {QStringLiteral("price"), entry.purchasePrice},
+                                {QStringLiteral("tags"), entry.goodsTag}});
+    return rows;
+}

@@ -25,6 +25,9 @@ QString weightUnit(const AppSettingsModel* settings);
 // "1 箱 = 12 瓶" with the factor in its short form.
 QString unitLine(const QString& firstUnit, double factor, const QString& secondUnit, int places);
 
+// Serial entries as the forms' lists show them: code, price and tags.
+QVariantList snEntryRows(const QList<StockInSnEntry>& entries);
+
 // Every serial code in stock in the warehouse, from the goods list.
 QSet<QString> serialCodesInStock(const QList<WarehouseRecord>& inventory);
 

@@ -216,12 +216,7 @@ QStringList RestockDialogController::sizeChoices() const
 
 QVariantList RestockDialogController::snEntryList() const
 {
-    QVariantList rows;
-    for (const StockInSnEntry& entry : m_snEntries)
-        rows.append(QVariantMap{{QStringLiteral("code"), entry.snCode},
-                                {QStringLiteral("price"), entry.purchasePrice},
-                                {QStringLiteral("tags"), entry.goodsTag}});
-    return rows;
+    return BookingSupport::snEntryRows(m_snEntries);
 }
 
 QString RestockDialogController::specQuantityText() const

@@ -260,12 +260,7 @@ QVariantList StockInPageController::specEntryList() const
 
 QVariantList StockInPageController::snEntryList() const
 {
-    QVariantList rows;
-    for (const StockInSnEntry& entry : m_snEntries)
-        rows.append(QVariantMap{{QStringLiteral("code"), entry.snCode},
-                                {QStringLiteral("price"), entry.purchasePrice},
-                                {QStringLiteral("tags"), entry.goodsTag}});
-    return rows;
+    return BookingSupport::snEntryRows(m_snEntries);
 }
 
 QString StockInPageController::unitText() const
