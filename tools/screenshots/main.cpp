@@ -118,6 +118,22 @@ QObject* findPopup(QQuickItem* item, const QString& name)
     return nullptr;
 }
 
+// A non-visual object (a controller) declared in an item of the tree.
+QObject* findObject(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible())
+        return nullptr;
+    for (QObject* child : item->children()) {
+        if (child->objectName() == name && !qobject_cast<QQuickItem*>(child))
+            return child;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QObject* found = findObject(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 bool closePopup(QQuickWindow* window, const char* name)
 {
     QObject* popup = findPopup(window->contentItem(), QString::fromLatin1(name));
@@ -158,6 +174,59 @@ QObject* callQml(QQuickWindow* window, const char* name, const char* method, con
         QMetaObject::invokeMethod(object, method, Q_ARG(QVariant, a), Q_ARG(QVariant, b));
     wait(300);
     return object;
+}
+
+// The statistics section: a goods' batches, both record tabs (one filtered),
+// the filter dialogs and a record's detail page.
+void shootStatistics(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save)
+{
+    QObject* controller = findObject(window->contentItem(), QStringLiteral("operationPanelController"));
+    if (!controller)
+        return;
+    auto* model = controller->property("model").value<QAbstractItemModel*>();
+    const int nameRole = model ? model->roleNames().key("goodsName") : -1;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(nameRole).toString() != QStringLiteral("鲜牛奶 1L"))
+            continue;
+        QVariantList list;
+        QMetaObject::invokeMethod(model, "batchesAt", Q_RETURN_ARG(QVariantList, list), Q_ARG(int, row));
+        if (QObject* dialog = findPopup(window->contentItem(), QStringLiteral("freshBatchDialog")))
+            QMetaObject::invokeMethod(dialog, "openWith", Q_ARG(QVariant, QVariant(list)));
+        save(QStringLiteral("stats_batches") + suffix);
+        closePopup(window, "freshBatchDialog");
+        break;
+    }
+    press(window, "tabStockIn");
+    wait(400);
+    save(QStringLiteral("stats_stock_in") + suffix);
+    press(window, "tabStockOut");
+    wait(400);
+    save(QStringLiteral("stats_stock_out") + suffix);
+    QMetaObject::invokeMethod(controller, "chooseThisMonth");
+    QMetaObject::invokeMethod(controller, "setChosenKinds", Q_ARG(QStringList, QStringList{QStringLiteral("饮料")}));
+    wait(400);
+    save(QStringLiteral("stats_stock_out_filtered") + suffix);
+    press(window, "filterGoods");
+    wait(300);
+    save(QStringLiteral("stats_picker") + suffix);
+    closePopup(window, "itemPickerDialog");
+    if (QObject* picker = findPopup(window->contentItem(), QStringLiteral("monthPickerDialog"))) {
+        QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, QDate::currentDate().year()));
+        save(QStringLiteral("stats_month_picker") + suffix);
+        closePopup(window, "monthPickerDialog");
+    }
+    openPopup(window, "timeMenu");
+    save(QStringLiteral("stats_time_menu") + suffix);
+    closePopup(window, "timeMenu");
+    QVariantMap detail;
+    QMetaObject::invokeMethod(controller, "recordDetail", Q_RETURN_ARG(QVariantMap, detail), Q_ARG(int, 0));
+    if (QObject* page = findPopup(window->contentItem(), QStringLiteral("statisticsDetailPage"))) {
+        QMetaObject::invokeMethod(page, "openDetail", Q_ARG(QVariant, QVariant(detail)));
+        save(QStringLiteral("stats_detail") + suffix);
+        closePopup(window, "statisticsDetailPage");
+    }
+    QMetaObject::invokeMethod(controller, "clearFilters");
+    press(window, "tabPreview");
 }
 
 // The cashier panel with a line of each kind (the spec line open), the
@@ -317,6 +386,8 @@ int main(int argc, char** argv)
                             QStringLiteral("鑫源批发"), 59, 1);
         shop.addFreshStockIn(QDate::currentDate().addDays(40).toString(Qt::ISODate), QStringLiteral("乳品"),
                              QStringLiteral("鲜牛奶 1L"), {}, QStringLiteral("晨光乳业"), 12, 6, 11.5, 1);
+        shop.addFreshStockIn(QDate::currentDate().addDays(-12).toString(Qt::ISODate), QStringLiteral("乳品"),
+                             QStringLiteral("鲜牛奶 1L"), {}, QStringLiteral("晨光乳业"), 2, 6, 11.5, 1);
         shop.addSnStockIn(QStringLiteral("数码"), QStringLiteral("蓝牙耳机"), {},
                           {QStringLiteral("SN20261201"), QStringLiteral("SN20261202"), QStringLiteral("SN20261203")},
                           QStringLiteral("120"), 199, QStringLiteral("数码城"), 1);
@@ -427,6 +498,8 @@ int main(int argc, char** argv)
                 }
                 if (QLatin1String(section) == QLatin1String("cashier"))
                     shootCashier(window, suffix, save);
+                if (QLatin1String(section) == QLatin1String("statistics"))
+                    shootStatistics(window, suffix, save);
             }
             context.homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
             context.router.push(AppRouter::kCashier);

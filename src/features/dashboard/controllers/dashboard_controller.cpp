@@ -1,12 +1,14 @@
 #include "features/dashboard/controllers/dashboard_controller.h"
 
 #include "features/auth/data/auth_model.h"
+#include "features/dashboard/models/donut_geometry.h"
 #include "features/profile/controllers/profile_quick_target.h"
 #include "features/profile/data/profile_data_model.h"
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "models/app_settings_model.h"
 #include "models/warehouse_model.h"
+#include "utils/number_text.h"
 #include "ui/app_database.h"
 #include "ui/app_router.h"
 
@@ -194,6 +196,12 @@ QCoro::Task<> DashboardController::finishFigures(quint64 ticket, int id, QFuture
             if (WarehouseRepository(m_database->database()).addMissingGoodsKinds(*missing.value, id)) {
                 qCDebug(lcDashboard) << "已把库存中缺失的商品种类补进种类列表";
                 summaryFuture = pool.run(readSummary);
+                // The goods were read before their kinds joined the list: they count in statistics now.
+                const QSet<QString> added(missing.value->cbegin(), missing.value->cend());
+                for (WarehouseRecord& goods : m_inventory) {
+                    if (!goods.statsVisible && goods.count > 0 && added.contains(goods.goodsKind))
+                        goods.statsVisible = true;
+                }
             }
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
@@ -243,17 +251,35 @@ QCoro::Task<> DashboardController::finishOverviewExtras(quint64 ticket, QFuture<
     emit changed();
 }
 
+QList<double> DashboardController::topSellingTotals() const
+{
+    QList<double> totals;
+    for (const TopSellingProduct& product : m_topSelling)
+        totals.append(product.total);
+    return totals;
+}
+
 QVariantList DashboardController::topSellingList() const
 {
+    // Angles in degrees for the view's arcs (0 at three o'clock, clockwise).
+    const QList<double> totals = topSellingTotals();
+    const QList<DonutGeometry::Arc> arcs = DonutGeometry::arcs(totals);
+    constexpr double degrees = 180.0 / 3.14159265358979323846;
     QVariantList list;
-    double sum = 0;
-    for (const TopSellingProduct& product : m_topSelling)
-        sum += product.total;
-    for (const TopSellingProduct& product : m_topSelling)
+    for (qsizetype i = 0; i < m_topSelling.size(); ++i) {
+        const TopSellingProduct& product = m_topSelling.at(i);
         list.append(QVariantMap{{QStringLiteral("name"), product.name},
-                                {QStringLiteral("total"), twoDecimals(product.total)},
-                                {QStringLiteral("share"), sum > 0 ? product.total / sum : 0.0}});
+                                {QStringLiteral("total"), NumberText::formattedNumber(product.total)},
+                                {QStringLiteral("share"), DonutGeometry::shareText(product.total, totals)},
+                                {QStringLiteral("startAngle"), i < arcs.size() ? arcs.at(i).start * degrees : 0.0},
+                                {QStringLiteral("sweepAngle"), i < arcs.size() ? arcs.at(i).sweep * degrees : 0.0}});
+    }
     return list;
+}
+
+int DashboardController::topSellingIndexAt(double x, double y, double side) const
+{
+    return DonutGeometry::indexAt(x, y, side, topSellingTotals());
 }
 
 QVariantList DashboardController::inventoryWarningList() const
@@ -282,11 +308,14 @@ QCoro::Task<> DashboardController::loadPage(bool stockOut, int page, StatisticsF
     const quint64 ticket = ++m_pageTicket[stockOut];
     const quint64 epoch = m_dataEpoch;
     const int id = m_warehouseId;
-    auto answer = co_await m_database->readPool().run([=](LocalDatabase& db) {
+    // The read is started outside the co_await: a lambda holding the filter
+    // made inside that expression would be destroyed twice by g++ 12.
+    auto reading = m_database->readPool().run([=](LocalDatabase& db) {
         WarehouseRepository repository(db);
         const int offset = page * WarehouseRepository::kPageSize;
         return stockOut ? repository.fetchStockOut(filter, id, offset) : repository.fetchStockIn(filter, id, offset);
     });
+    auto answer = co_await reading;
     if (!self || ticket != m_pageTicket[stockOut] || epoch != m_dataEpoch)
         co_return;
     if (!answer.ok())
@@ -300,14 +329,16 @@ QCoro::Task<> DashboardController::loadPage(bool stockOut, int page, StatisticsF
     emit changed();
 }
 
+// Not coroutines themselves: g++ 12 destroys a by-value argument made inside
+// a co_await expression twice.
 QCoro::Task<> DashboardController::loadStockInPage(int page, StatisticsFilter filter)
 {
-    co_await loadPage(false, page, std::move(filter));
+    return loadPage(false, page, std::move(filter));
 }
 
 QCoro::Task<> DashboardController::loadStockOutPage(int page, StatisticsFilter filter)
 {
-    co_await loadPage(true, page, std::move(filter));
+    return loadPage(true, page, std::move(filter));
 }
 
 QCoro::Task<> DashboardController::ensureStatisticsLoaded()

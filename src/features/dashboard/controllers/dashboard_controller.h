@@ -110,7 +110,10 @@ public:
     bool warningsLoading() const { return m_warningsLoading; }
     const QList<TopSellingProduct>& topSellingProducts() const { return m_topSelling; }
     const QList<InventoryWarningItem>& warnings() const { return m_warnings; }
+    // Name, total (amount form), share text and the arc's angles of each best seller.
     QVariantList topSellingList() const;
+    // The best seller under a tap on the ring (a square of side `side`), -1 for none.
+    Q_INVOKABLE int topSellingIndexAt(double x, double y, double side) const;
     QVariantList inventoryWarningList() const;
     bool overviewComplete() const { return !m_loading && !m_topSellingLoading && !m_warningsLoading; }
 
@@ -172,6 +175,7 @@ private:
     QCoro::Task<> finishOverviewExtras(quint64 ticket, QFuture<ReadOutcome<QList<TopSellingProduct>>> top,
                                        QFuture<ReadOutcome<QList<InventoryWarningItem>>> alerts);
     QCoro::Task<> loadPage(bool stockOut, int page, StatisticsFilter filter);
+    QList<double> topSellingTotals() const;
     int activeWarehouse() const;
     int nearExpiryDays() const;
     void setSelection(DashboardSection section, std::optional<HomeFunctionId> panel);

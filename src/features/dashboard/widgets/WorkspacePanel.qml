@@ -10,8 +10,6 @@ Item {
     id: root
     required property var controller
     readonly property bool overview: root.controller.panelFunction.length === 0 && root.controller.section === "preview"
-    readonly property var palette: ["#00BFFF", "#FF920F", "#43A047", "#8E24AA", "#E53935", "#3949AB", "#00897B",
-                                    "#F4511E", "#6D4C41", "#C0CA33"]
 
     ColumnLayout {
         anchors.fill: parent
@@ -93,49 +91,9 @@ Item {
                         busy: root.controller.topSellingLoading
                         empty: root.controller.topSelling.length === 0
                         emptyText: AppStrings.text("暂无出库销售数据", "No outbound sales data")
-                        ListView {
+                        BestSellerChart {
                             anchors.fill: parent
-                            clip: true
-                            spacing: 6
-                            model: root.controller.topSelling
-                            delegate: ColumnLayout {
-                                required property var modelData
-                                required property int index
-                                width: ListView.view.width
-                                spacing: 3
-                                RowLayout {
-                                    Layout.fillWidth: true
-                                    spacing: 8
-                                    Rectangle {
-                                        width: 10; height: 10; radius: 5
-                                        color: root.palette[index % root.palette.length]
-                                    }
-                                    Text {
-                                        Layout.fillWidth: true
-                                        text: modelData.name
-                                        color: AppTheme.text
-                                        font.pixelSize: 13
-                                        elide: Text.ElideRight
-                                    }
-                                    Text {
-                                        text: modelData.total
-                                        color: AppTheme.secondaryText
-                                        font.pixelSize: 13
-                                    }
-                                }
-                                Rectangle {
-                                    Layout.fillWidth: true
-                                    Layout.preferredHeight: 4
-                                    radius: 2
-                                    color: Qt.rgba(AppTheme.outline.r, AppTheme.outline.g, AppTheme.outline.b, 0.15)
-                                    Rectangle {
-                                        width: parent.width * modelData.share
-                                        height: parent.height
-                                        radius: 2
-                                        color: root.palette[index % root.palette.length]
-                                    }
-                                }
-                            }
+                            controller: root.controller
                         }
                     }
                     OverviewSlot {

@@ -2,9 +2,39 @@
 
 #include "dashboard_controller.h"
 
-#include <QMap>
+#include "models/app_settings_model.h"
 
-OperationPanelController::OperationPanelController(QObject* parent) : QObject(parent) {}
+#include <QLoggingCategory>
+#include <QMap>
+#include <QSet>
+
+Q_LOGGING_CATEGORY(lcStatistics, "stockmere.statistics")
+
+namespace {
+
+const QString kDateForm = QStringLiteral("yyyy-MM-dd");
+
+std::optional<QDate> dateOf(const QString& text)
+{
+    const QDate date = QDate::fromString(text.trimmed(), kDateForm);
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+QStringList sortedDistinct(const QSet<QString>& set)
+{
+    QStringList list(set.cbegin(), set.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+} // namespace
+
+OperationPanelController::OperationPanelController(QObject* parent) : QObject(parent)
+{
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(350);
+    connect(&m_searchTimer, &QTimer::timeout, this, &OperationPanelController::reloadRecords);
+}
 
 void OperationPanelController::setDashboard(DashboardController* dashboard)
 {
@@ -13,9 +43,12 @@ void OperationPanelController::setDashboard(DashboardController* dashboard)
     if (m_dashboard)
         disconnect(m_dashboard, nullptr, this, nullptr);
     m_dashboard = dashboard;
-    if (m_dashboard)
+    if (m_dashboard) {
         connect(m_dashboard, &DashboardController::changed, this, &OperationPanelController::followInventory);
+        connect(m_dashboard, &DashboardController::changed, this, &OperationPanelController::followRecords);
+    }
     followInventory();
+    followRecords();
     emit dashboardChanged();
 }
 
@@ -29,6 +62,28 @@ void OperationPanelController::followInventory()
     m_inventorySize = goods.size();
     m_model.setInventory(goods);
     emit inventoryChanged();
+    emit optionsChanged();
+}
+
+bool OperationPanelController::onRecordTab() const
+{
+    return m_section == QLatin1String("statistics") && m_statisticsTab != QLatin1String("preview");
+}
+
+void OperationPanelController::followRecords()
+{
+    if (!m_dashboard || !onRecordTab())
+        return;
+    const bool stockOut = m_statisticsTab == QLatin1String("stockOut");
+    const QList<WarehouseRecord>& list = stockOut ? m_dashboard->stockOutRecords() : m_dashboard->stockInRecords();
+    const QList<WarehouseRecord>& shown = m_records.records();
+    const bool same = stockOut == m_records.isStockOut() && list.size() == shown.size()
+        && (list.isEmpty() || list.constData() == shown.constData());
+    if (!same) {
+        m_records.setRecords(list, stockOut);
+        emit optionsChanged();
+    }
+    emit recordsStateChanged();
 }
 
 InventoryGroupModel::Mode OperationPanelController::mode() const
@@ -46,6 +101,7 @@ void OperationPanelController::setSection(const QString& section)
         return;
     m_section = section;
     // Another section starts with an empty search; statistics on its first tab.
+    m_searchTimer.stop();
     m_searchText.clear();
     m_model.setSearchText({});
     m_model.setMode(mode());
@@ -63,6 +119,9 @@ void OperationPanelController::setSearchText(const QString& text)
     m_searchText = text;
     m_model.setSearchText(text);
     emit searchTextChanged();
+    // Typing reloads the records once it pauses.
+    if (onRecordTab())
+        m_searchTimer.start();
 }
 
 void OperationPanelController::setStatisticsTab(const QString& tab)
@@ -70,11 +129,19 @@ void OperationPanelController::setStatisticsTab(const QString& tab)
     if (m_statisticsTab == tab)
         return;
     m_statisticsTab = tab;
+    m_searchTimer.stop();
     m_searchText.clear();
     m_model.setSearchText({});
     setSelectedKind({});
+    resetFilters();
     emit searchTextChanged();
     emit statisticsTabChanged();
+    emit optionsChanged();
+    if (onRecordTab()) {
+        // The other tab's list until the reload lands would be the wrong records.
+        m_records.setRecords({}, tab == QLatin1String("stockOut"));
+        reloadRecords();
+    }
 }
 
 void OperationPanelController::setSelectedKind(const QString& kind)
@@ -107,15 +174,24 @@ QStringList OperationPanelController::inventoryKinds() const
 
 void OperationPanelController::clearSearch()
 {
+    const bool hadText = !m_searchText.isEmpty();
     setSearchText({});
     setSelectedKind({});
+    m_searchTimer.stop();
+    if (hadText && onRecordTab())
+        reloadRecords();
 }
 
 void OperationPanelController::takeScan(const QString& code)
 {
     const QString trimmed = code.trimmed();
-    if (!trimmed.isEmpty())
-        setSearchText(trimmed);
+    if (trimmed.isEmpty())
+        return;
+    setSearchText(trimmed);
+    // A scanned code is complete: the records follow at once.
+    m_searchTimer.stop();
+    if (onRecordTab())
+        reloadRecords();
 }
 
 double OperationPanelController::selectKind(const QString& kind)
@@ -149,4 +225,271 @@ QVariantMap OperationPanelController::goodsAt(int row) const
     return {{QStringLiteral("kind"), goods->goodsKind},
             {QStringLiteral("name"), goods->goodsName},
             {QStringLiteral("count"), goods->count}};
+}
+
+bool OperationPanelController::hasMore() const
+{
+    if (!m_dashboard || !onRecordTab())
+        return false;
+    return m_statisticsTab == QLatin1String("stockOut") ? m_dashboard->hasMoreStockOut() : m_dashboard->hasMoreStockIn();
+}
+
+QString OperationPanelController::fromDateText() const
+{
+    return m_fromDate ? m_fromDate->toString(kDateForm) : QString();
+}
+
+QString OperationPanelController::toDateText() const
+{
+    return m_toDate ? m_toDate->toString(kDateForm) : QString();
+}
+
+bool OperationPanelController::hasAnyFilter() const
+{
+    return !m_chosenKinds.isEmpty() || !m_chosenGoods.isEmpty() || !m_chosenParties.isEmpty() || m_fromDate
+        || m_toDate;
+}
+
+QStringList OperationPanelController::goodsOptions() const
+{
+    const QSet<QString> kinds(m_chosenKinds.cbegin(), m_chosenKinds.cend());
+    QSet<QString> names;
+    for (const WarehouseRecord& goods : m_model.inventory()) {
+        if (!kinds.isEmpty() && !kinds.contains(goods.goodsKind))
+            continue;
+        const QString name = goods.goodsName.trimmed();
+        if (!name.isEmpty())
+            names.insert(name);
+    }
+    return sortedDistinct(names);
+}
+
+QStringList OperationPanelController::partyOptions() const
+{
+    QSet<QString> parties(m_chosenParties.cbegin(), m_chosenParties.cend());
+    if (onRecordTab()) {
+        for (const WarehouseRecord& record : m_records.records()) {
+            const QString party = record.party.trimmed();
+            if (!party.isEmpty())
+                parties.insert(party);
+        }
+    }
+    return sortedDistinct(parties);
+}
+
+StatisticsFilter OperationPanelController::currentFilter() const
+{
+    StatisticsFilter filter;
+    filter.startDate = m_fromDate;
+    filter.endDate = m_toDate;
+    filter.keyword = m_searchText.trimmed();
+    filter.kinds = m_chosenKinds;
+    filter.names = m_chosenGoods;
+    filter.parties = m_chosenParties;
+    return filter;
+}
+
+QString OperationPanelController::timeLabel(const std::optional<QDate>& from, const std::optional<QDate>& to, bool zh)
+{
+    if (!from && !to)
+        return zh ? QStringLiteral("时间") : QStringLiteral("Time");
+    if (!to)
+        return QStringLiteral("≥ ") + from->toString(kDateForm);
+    if (!from)
+        return QStringLiteral("≤ ") + to->toString(kDateForm);
+    if (from->year() == to->year() && *from == QDate(from->year(), 1, 1) && *to == QDate(from->year(), 12, 31))
+        return QString::number(from->year()) + (zh ? QStringLiteral("年") : QString());
+    if (from->year() == to->year() && from->month() == to->month() && from->day() == 1
+        && to->day() == to->daysInMonth())
+        return from->toString(QStringLiteral("yyyy-MM"));
+    return from->toString(kDateForm) + QStringLiteral(" ~ ") + to->toString(kDateForm);
+}
+
+void OperationPanelController::storeDates(std::optional<QDate> from, std::optional<QDate> to)
+{
+    m_fromDate = from;
+    m_toDate = to;
+    emit filtersChanged();
+    reloadRecords();
+}
+
+void OperationPanelController::setDates(const QString& from, const QString& to)
+{
+    storeDates(dateOf(from), dateOf(to));
+}
+
+void OperationPanelController::chooseThisMonth()
+{
+    chooseMonth(today().year(), today().month());
+}
+
+void OperationPanelController::chooseMonth(int year, int month)
+{
+    const QDate first(year, month, 1);
+    if (!first.isValid())
+        return;
+    storeDates(first, QDate(year, month, first.daysInMonth()));
+}
+
+void OperationPanelController::chooseThisYear()
+{
+    chooseYear(today().year());
+}
+
+void OperationPanelController::chooseYear(int year)
+{
+    if (!QDate(year, 1, 1).isValid())
+        return;
+    storeDates(QDate(year, 1, 1), QDate(year, 12, 31));
+}
+
+void OperationPanelController::setChosenKinds(const QStringList& kinds)
+{
+    m_chosenKinds = kinds;
+    // Chosen goods stay only where a goods of the new kinds carries the name.
+    if (!m_chosenGoods.isEmpty()) {
+        const QStringList names = goodsOptions();
+        const QSet<QString> available(names.cbegin(), names.cend());
+        QStringList kept;
+        for (const QString& name : std::as_const(m_chosenGoods)) {
+            if (available.contains(name))
+                kept.append(name);
+        }
+        m_chosenGoods = kept;
+    }
+    emit filtersChanged();
+    emit optionsChanged();
+    reloadRecords();
+}
+
+void OperationPanelController::setChosenGoods(const QStringList& goods)
+{
+    m_chosenGoods = goods;
+    emit filtersChanged();
+    reloadRecords();
+}
+
+void OperationPanelController::setChosenParties(const QStringList& parties)
+{
+    m_chosenParties = parties;
+    emit filtersChanged();
+    emit optionsChanged();
+    reloadRecords();
+}
+
+void OperationPanelController::resetFilters()
+{
+    m_fromDate.reset();
+    m_toDate.reset();
+    m_chosenKinds.clear();
+    m_chosenGoods.clear();
+    m_chosenParties.clear();
+    emit filtersChanged();
+}
+
+void OperationPanelController::clearFilters()
+{
+    resetFilters();
+    emit optionsChanged();
+    reloadRecords();
+}
+
+void OperationPanelController::openPicker(const QString& which)
+{
+    m_pickerFor = which;
+    if (which == QLatin1String("kinds"))
+        m_picker.reset(inventoryKinds(), m_chosenKinds);
+    else if (which == QLatin1String("goods"))
+        m_picker.reset(goodsOptions(), m_chosenGoods);
+    else if (which == QLatin1String("parties"))
+        m_picker.reset(partyOptions(), m_chosenParties);
+    else
+        m_pickerFor.clear();
+}
+
+void OperationPanelController::applyPicker()
+{
+    const QStringList chosen = m_picker.chosen();
+    if (m_pickerFor == QLatin1String("kinds"))
+        setChosenKinds(chosen);
+    else if (m_pickerFor == QLatin1String("goods"))
+        setChosenGoods(chosen);
+    else if (m_pickerFor == QLatin1String("parties"))
+        setChosenParties(chosen);
+}
+
+void OperationPanelController::reloadRecords()
+{
+    m_searchTimer.stop();
+    if (!onRecordTab() || !m_dashboard)
+        return;
+    loadRecordsPage(0);
+}
+
+void OperationPanelController::loadMore()
+{
+    if (m_loadingMore || !hasMore() || !m_dashboard)
+        return;
+    const bool stockOut = m_statisticsTab == QLatin1String("stockOut");
+    loadRecordsPage((stockOut ? m_dashboard->stockOutPage() : m_dashboard->stockInPage()) + 1);
+}
+
+QCoro::Task<> OperationPanelController::loadRecordsPage(int page)
+{
+    const QPointer<OperationPanelController> self(this);
+    const QPointer<DashboardController> dashboard(m_dashboard);
+    const bool stockOut = m_statisticsTab == QLatin1String("stockOut");
+    // A reload supersedes a next page still loading: its rows would follow the old filter's.
+    const quint64 ticket = page == 0 ? ++m_reloadTicket : m_reloadTicket;
+    if (page == 0) {
+        m_recordsLoading = true;
+        m_loadingMore = false;
+    } else {
+        m_loadingMore = true;
+    }
+    emit recordsStateChanged();
+    QString failure;
+    // No temporaries inside the co_await: g++ 12 destroys those twice.
+    const StatisticsFilter filter = currentFilter();
+    try {
+        std::optional<QCoro::Task<>> loading;
+        if (stockOut)
+            loading.emplace(dashboard->loadStockOutPage(page, filter));
+        else
+            loading.emplace(dashboard->loadStockInPage(page, filter));
+        co_await std::move(*loading);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || ticket != m_reloadTicket)
+        co_return;
+    if (page == 0)
+        m_recordsLoading = false;
+    else
+        m_loadingMore = false;
+    emit recordsStateChanged();
+    if (!failure.isEmpty()) {
+        qCWarning(lcStatistics).noquote() << "record page" << page << "failed:" << failure;
+        emit toastRequested(QStringLiteral("加载失败：") + failure, QStringLiteral("Loading failed: ") + failure);
+    }
+}
+
+QVariantMap OperationPanelController::recordDetail(int row) const
+{
+    if (row < 0 || row >= m_records.count())
+        return {};
+    const AppSettingsModel* settings = m_dashboard ? m_dashboard->settings() : nullptr;
+    return StatisticsRecordModel::detailOf(m_records.records().at(row), m_records.isStockOut(),
+                                           settings ? settings->currency() : QStringLiteral("¥"),
+                                           settings ? settings->weightUnit() : QStringLiteral("kg"));
+}
+
+QVariantMap OperationPanelController::inventoryDetail(int row) const
+{
+    const WarehouseRecord* goods = m_model.goodsAt(row);
+    if (!goods)
+        return {};
+    const AppSettingsModel* settings = m_dashboard ? m_dashboard->settings() : nullptr;
+    return StatisticsRecordModel::detailOf(*goods, false, settings ? settings->currency() : QStringLiteral("¥"),
+                                           settings ? settings->weightUnit() : QStringLiteral("kg"));
 }

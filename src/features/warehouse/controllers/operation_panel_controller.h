@@ -1,11 +1,21 @@
 #pragma once
 
 #include "features/warehouse/models/inventory_group_model.h"
+#include "features/warehouse/models/item_picker_model.h"
+#include "features/warehouse/models/statistics_record_model.h"
+#include "features/warehouse/models/statistics_records.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantMap>
 #include <qqmlintegration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
 
 class DashboardController;
 
@@ -27,6 +37,29 @@ class OperationPanelController : public QObject {
     Q_PROPERTY(QVariantMap kindUsage READ kindUsage NOTIFY inventoryChanged)
     // The inventory's distinct non-blank kinds, sorted (whatever the section shows).
     Q_PROPERTY(QStringList inventoryKinds READ inventoryKinds NOTIFY inventoryChanged)
+
+    // The record tabs of the statistics section: the tab's loaded records and their filters.
+    Q_PROPERTY(StatisticsRecordModel* records READ records CONSTANT)
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY recordsStateChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY recordsStateChanged)
+    Q_PROPERTY(bool recordsLoading READ recordsLoading NOTIFY recordsStateChanged)
+    // Dates as yyyy-MM-dd, "" for none.
+    Q_PROPERTY(QString fromDate READ fromDateText NOTIFY filtersChanged)
+    Q_PROPERTY(QString toDate READ toDateText NOTIFY filtersChanged)
+    Q_PROPERTY(QString timeLabelZh READ timeLabelZh NOTIFY filtersChanged)
+    Q_PROPERTY(QString timeLabelEn READ timeLabelEn NOTIFY filtersChanged)
+    Q_PROPERTY(QStringList chosenKinds READ chosenKinds NOTIFY filtersChanged)
+    Q_PROPERTY(QStringList chosenGoods READ chosenGoods NOTIFY filtersChanged)
+    Q_PROPERTY(QStringList chosenParties READ chosenParties NOTIFY filtersChanged)
+    Q_PROPERTY(bool hasAnyFilter READ hasAnyFilter NOTIFY filtersChanged)
+    // Whether the filter bar offers each choice.
+    Q_PROPERTY(bool hasKindOptions READ hasKindOptions NOTIFY optionsChanged)
+    Q_PROPERTY(bool hasGoodsOptions READ hasGoodsOptions NOTIFY optionsChanged)
+    Q_PROPERTY(bool hasPartyOptions READ hasPartyOptions NOTIFY optionsChanged)
+    // The item picker the filter buttons open (one at a time).
+    Q_PROPERTY(ItemPickerModel* picker READ picker CONSTANT)
+    Q_PROPERTY(int currentYear READ currentYear NOTIFY filtersChanged)
+    Q_PROPERTY(int currentMonth READ currentMonth NOTIFY filtersChanged)
 
 public:
     explicit OperationPanelController(QObject* parent = nullptr);
@@ -58,6 +91,63 @@ public:
     // The goods of a goods row as a plain map for the dialogs (kind, name, count…).
     Q_INVOKABLE QVariantMap goodsAt(int row) const;
 
+    StatisticsRecordModel* records() { return &m_records; }
+    ItemPickerModel* picker() { return &m_picker; }
+    bool hasMore() const;
+    bool loadingMore() const { return m_loadingMore; }
+    bool recordsLoading() const { return m_recordsLoading; }
+    QString fromDateText() const;
+    QString toDateText() const;
+    QString timeLabelZh() const { return timeLabel(m_fromDate, m_toDate, true); }
+    QString timeLabelEn() const { return timeLabel(m_fromDate, m_toDate, false); }
+    QStringList chosenKinds() const { return m_chosenKinds; }
+    QStringList chosenGoods() const { return m_chosenGoods; }
+    QStringList chosenParties() const { return m_chosenParties; }
+    bool hasAnyFilter() const;
+    bool hasKindOptions() const { return !inventoryKinds().isEmpty(); }
+    bool hasGoodsOptions() const { return !goodsOptions().isEmpty(); }
+    bool hasPartyOptions() const { return !partyOptions().isEmpty(); }
+    int currentYear() const { return today().year(); }
+    int currentMonth() const { return today().month(); }
+    std::optional<QDate> fromDate() const { return m_fromDate; }
+    std::optional<QDate> toDate() const { return m_toDate; }
+
+    // Goods names of the inventory (trimmed, distinct, sorted), only of the chosen kinds when any are chosen.
+    QStringList goodsOptions() const;
+    // Parties of the current tab's records (trimmed, non-empty) with the chosen ones, distinct, sorted.
+    QStringList partyOptions() const;
+    // The filter the record tabs load with.
+    StatisticsFilter currentFilter() const;
+    // The time button's label.
+    static QString timeLabel(const std::optional<QDate>& from, const std::optional<QDate>& to, bool zh);
+    // Today for the date choices; tests fix it.
+    void setClock(std::function<QDate()> today) { m_today = std::move(today); }
+    // The pause between the last keystroke and the records' reload.
+    void setSearchDelay(int ms) { m_searchTimer.setInterval(ms); }
+
+    // The filter bar's choices; each reloads the records.
+    Q_INVOKABLE void setDates(const QString& from, const QString& to);
+    Q_INVOKABLE void chooseThisMonth();
+    Q_INVOKABLE void chooseMonth(int year, int month);
+    Q_INVOKABLE void chooseThisYear();
+    Q_INVOKABLE void chooseYear(int year);
+    Q_INVOKABLE void clearDates() { setDates({}, {}); }
+    Q_INVOKABLE void setChosenKinds(const QStringList& kinds);
+    Q_INVOKABLE void setChosenGoods(const QStringList& goods);
+    Q_INVOKABLE void setChosenParties(const QStringList& parties);
+    // "清空筛选": every choice at once, one reload.
+    Q_INVOKABLE void clearFilters();
+    // Fills the picker for "kinds", "goods" or "parties"; applyPicker stores its choice.
+    Q_INVOKABLE void openPicker(const QString& which);
+    Q_INVOKABLE void applyPicker();
+    // The next page of the tab's records (ignored while one loads or when there is none).
+    Q_INVOKABLE void loadMore();
+    Q_INVOKABLE void reloadRecords();
+    // What the detail page shows: a record of the current tab, or an
+    // inventory goods (row of the grouped list) as a stock-in record.
+    Q_INVOKABLE QVariantMap recordDetail(int row) const;
+    Q_INVOKABLE QVariantMap inventoryDetail(int row) const;
+
 signals:
     void dashboardChanged();
     void sectionChanged();
@@ -65,9 +155,19 @@ signals:
     void selectedKindChanged();
     void statisticsTabChanged();
     void inventoryChanged();
+    void recordsStateChanged();
+    void filtersChanged();
+    void optionsChanged();
+    void toastRequested(const QString& zh, const QString& en);
 
 private:
     void followInventory();
+    void followRecords();
+    bool onRecordTab() const;
+    QDate today() const { return m_today ? m_today() : QDate::currentDate(); }
+    void storeDates(std::optional<QDate> from, std::optional<QDate> to);
+    void resetFilters();
+    QCoro::Task<> loadRecordsPage(int page);
     void setSelectedKind(const QString& kind);
     InventoryGroupModel::Mode mode() const;
 
@@ -80,4 +180,18 @@ private:
     // Identity of the inventory the model shows: a reload hands over a new list.
     const void* m_inventoryData = nullptr;
     qsizetype m_inventorySize = -1;
+
+    StatisticsRecordModel m_records;
+    ItemPickerModel m_picker;
+    QString m_pickerFor;
+    std::optional<QDate> m_fromDate;
+    std::optional<QDate> m_toDate;
+    QStringList m_chosenKinds;
+    QStringList m_chosenGoods;
+    QStringList m_chosenParties;
+    bool m_loadingMore = false;
+    bool m_recordsLoading = false;
+    quint64 m_reloadTicket = 0;
+    QTimer m_searchTimer;
+    std::function<QDate()> m_today;
 };

@@ -1,5 +1,7 @@
 #include "features/warehouse/models/inventory_group_model.h"
 
+#include "utils/number_text.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -21,6 +23,9 @@ QHash<int, QByteArray> InventoryGroupModel::roleNames() const
         {TimeRole, "time"},           {QrCodeRole, "qrCode"},       {FirstUnitRole, "firstUnit"},
         {ImageUrlRole, "imageUrl"},   {IsSerialRole, "isSerial"},   {HasSpecsRole, "hasSpecs"},
         {IsFreshRole, "isFresh"},     {IsWeighedRole, "isWeighed"},
+        {CountTextRole, "countText"}, {StockValueRole, "stockValue"}, {SumsTextRole, "sumsText"},
+        {BatchCountRole, "batchCount"}, {ExpiredBatchesRole, "expiredBatches"},
+        {NearestExpiryRole, "nearestExpiry"},
     };
 }
 
@@ -38,8 +43,17 @@ QVariant InventoryGroupModel::data(const QModelIndex& index, int role) const
     case GoodsIndexRole: return entry.goods;
     default: break;
     }
-    if (entry.goods < 0)
-        return role == KindKeyRole ? QVariant(entry.title) : QVariant();
+    if (entry.goods < 0) {
+        if (role == KindKeyRole)
+            return entry.title;
+        if (role == SumsTextRole) {
+            const QString quantity = NumberText::formattedNumber(NumberText::roundQuantity(entry.quantity));
+            const QString cost = NumberText::formattedNumber(NumberText::roundMoney(entry.cost));
+            return entry.title.isEmpty() ? QStringLiteral("总数量: %1   总成本: %2").arg(quantity, cost)
+                                         : QStringLiteral("数量合计: %1  成本合计: %2").arg(quantity, cost);
+        }
+        return {};
+    }
     const WarehouseRecord& goods = m_goods.at(entry.goods);
     switch (role) {
     case KindKeyRole: return kindKey(goods.goodsKind);
@@ -56,8 +70,49 @@ QVariant InventoryGroupModel::data(const QModelIndex& index, int role) const
     case HasSpecsRole: return goods.hasSpecs;
     case IsFreshRole: return goods.isFresh;
     case IsWeighedRole: return goods.isWeighed;
+    case CountTextRole: return NumberText::formattedNumber(goods.count);
+    case StockValueRole: return NumberText::fixedText(stockValue(goods), 2);
+    case BatchCountRole: return int(goods.freshBatches.size());
+    case ExpiredBatchesRole: {
+        const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+        return int(std::count_if(goods.freshBatches.cbegin(), goods.freshBatches.cend(),
+                                 [&](const RecordFreshBatch& batch) { return batch.isExpired(today); }));
+    }
+    case NearestExpiryRole: {
+        const QString expiry = goods.freshBatches.isEmpty() ? QString() : goods.freshBatches.constFirst().expirationTime;
+        return expiry.trimmed().isEmpty() ? QStringLiteral("-") : expiry;
+    }
     default: return {};
     }
+}
+
+QString InventoryGroupModel::batchStatus(const RecordFreshBatch& batch, const QDate& today)
+{
+    const std::optional<int> days = batch.daysLeft(today);
+    if (!days)
+        return {};
+    if (*days < 0)
+        return QStringLiteral("已过期%1天").arg(-*days);
+    if (*days == 0)
+        return QStringLiteral("今天到期");
+    return QStringLiteral("%1天后过期").arg(*days);
+}
+
+QVariantList InventoryGroupModel::batchesAt(int row) const
+{
+    const WarehouseRecord* goods = goodsAt(row);
+    if (!goods)
+        return {};
+    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+    auto orDash = [](const QString& text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; };
+    QVariantList batches;
+    for (const RecordFreshBatch& batch : goods->freshBatches)
+        batches << QVariantMap{{QStringLiteral("expiry"), orDash(batch.expirationTime)},
+                               {QStringLiteral("storageTime"), orDash(batch.storageTime)},
+                               {QStringLiteral("status"), batchStatus(batch, today)},
+                               {QStringLiteral("expired"), batch.isExpired(today)},
+                               {QStringLiteral("count"), NumberText::formattedNumber(batch.count)}};
+    return batches;
 }
 
 void InventoryGroupModel::setInventory(const QList<WarehouseRecord>& goods)
@@ -153,7 +208,8 @@ void InventoryGroupModel::rebuild()
         offset += entry.height;
         entries.push_back(std::move(entry));
     };
-    if (m_mode == Mode::statistics)
+    const bool statistics = m_mode == Mode::statistics;
+    if (statistics)
         add({-1, QString(), int(visible.size()), 0, headerHeight(false)});
     // Goods of one key are consecutive; a header carries the number of them.
     for (size_t i = 0; i < visible.size();) {
@@ -161,9 +217,18 @@ void InventoryGroupModel::rebuild()
         size_t end = i;
         while (end < visible.size() && kindKey(m_goods.at(visible[end]).goodsKind) == key)
             ++end;
+        const size_t header = entries.size();
         add({-1, key, int(end - i), 0, headerHeight(true)});
-        for (; i < end; ++i)
+        for (; i < end; ++i) {
             add({visible[i], QString(), 0, 0, goodsHeight()});
+            if (statistics) {
+                const WarehouseRecord& goods = m_goods.at(visible[i]);
+                entries[header].quantity += goods.count;
+                entries[header].cost += stockValue(goods);
+                entries[0].quantity += goods.count;
+                entries[0].cost += stockValue(goods);
+            }
+        }
     }
     beginResetModel();
     m_entries = std::move(entries);

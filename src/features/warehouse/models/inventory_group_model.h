@@ -41,6 +41,13 @@ public:
         HasSpecsRole,
         IsFreshRole,
         IsWeighedRole,
+        // The inventory statistics list.
+        CountTextRole,   // count in the number form
+        StockValueRole,  // stock value, two decimals
+        SumsTextRole,    // header: "数量合计: …  成本合计: …"; the total bar: "总数量: …   总成本: …"
+        BatchCountRole,
+        ExpiredBatchesRole,
+        NearestExpiryRole, // expiry text of the first batch, "-" when blank
     };
 
     static inline const QString kNoKind = QStringLiteral("(无种类)");
@@ -68,6 +75,19 @@ public:
     Q_INVOKABLE QString kindAtOffset(double offset) const;
     // The goods of a goods row, for the dialogs.
     const WarehouseRecord* goodsAt(int row) const;
+    // The expiry batches of a goods row for the batch dialog: expiry, storage
+    // time, status text, expired flag and count, in stored order.
+    Q_INVOKABLE QVariantList batchesAt(int row) const;
+
+    // Costs count the stored stock value, else count × price.
+    static double stockValue(const WarehouseRecord& goods)
+    {
+        return goods.costAmount ? *goods.costAmount : goods.count * goods.price;
+    }
+    // "已过期N天", "今天到期", "N天后过期", or "" without a readable expiry.
+    static QString batchStatus(const RecordFreshBatch& batch, const QDate& today);
+    // Today for the expiry figures; tests fix it.
+    void setToday(const QDate& today) { m_today = today; }
 
     static QString kindKey(const QString& kind) { return kind.trimmed().isEmpty() ? kNoKind : kind; }
 
@@ -81,6 +101,8 @@ private:
         int count = 0;  // header: visible goods under it
         double offset = 0;
         double height = 0;
+        double quantity = 0; // header: sums over its goods
+        double cost = 0;
     };
     void rebuild();
     double headerHeight(bool titled) const;
@@ -95,4 +117,5 @@ private:
     std::vector<Entry> m_entries;
     int m_visibleGoods = 0;
     double m_contentHeight = 0;
+    QDate m_today;
 };

@@ -52,22 +52,11 @@ Item {
                     elide: Text.ElideRight
                     maximumLineCount: 1
                 }
-                Repeater {
-                    model: [
-                        { show: root.goods.hasSpecs, text: "规格", tone: "#7E57C2" },
-                        { show: root.goods.isSerial, text: "SN", tone: "#3949AB" },
-                        { show: root.goods.isFresh, text: "保质期", tone: "#00897B" },
-                        { show: root.goods.isWeighed, text: "称重", tone: "#FF920F" }
-                    ]
-                    delegate: Rectangle {
-                        required property var modelData
-                        visible: modelData.show
-                        implicitWidth: badge.implicitWidth + 12
-                        implicitHeight: 20
-                        radius: 6
-                        color: Qt.rgba(Qt.color(modelData.tone).r, Qt.color(modelData.tone).g, Qt.color(modelData.tone).b, 0.14)
-                        Text { id: badge; anchors.centerIn: parent; text: parent.modelData.text; color: parent.modelData.tone; font.pixelSize: 11; font.bold: true }
-                    }
+                GoodsTypeBadges {
+                    hasSpecs: root.goods.hasSpecs
+                    isSerial: root.goods.isSerial
+                    isFresh: root.goods.isFresh
+                    isWeighed: root.goods.isWeighed
                 }
                 Item { Layout.fillWidth: true }
             }

@@ -29,6 +29,7 @@ Rectangle {
         objectName: "operationPanelController"
         dashboard: root.dashboard
         section: root.section
+        onToastRequested: (zh, en) => AppToast.show(AppStrings.text(zh, en))
     }
 
     // A booking went through: the panel starts afresh.
@@ -121,7 +122,7 @@ Rectangle {
             }
         }
 
-        // Statistics tabs (the record lists and their filters come with the statistics views).
+        // Statistics tabs, and the filters of the record tabs.
         TabBar {
             id: tabs
             objectName: "statisticsTabs"
@@ -131,6 +132,13 @@ Rectangle {
             TabButton { objectName: "tabPreview"; font.capitalization: Font.MixedCase; text: AppStrings.text("库存统计", "Inventory Stats"); onClicked: panel.statisticsTab = "preview" }
             TabButton { objectName: "tabStockIn"; font.capitalization: Font.MixedCase; text: AppStrings.text("入库统计", "Stock-In Stats"); onClicked: panel.statisticsTab = "stockIn" }
             TabButton { objectName: "tabStockOut"; font.capitalization: Font.MixedCase; text: AppStrings.text("出库统计", "Stock-Out Stats"); onClicked: panel.statisticsTab = "stockOut" }
+        }
+        StatisticsFilterBar {
+            objectName: "statisticsFilterBar"
+            visible: root.recordTab && root.height >= 170
+            Layout.fillWidth: true
+            Layout.bottomMargin: root.compactHeight ? 0 : 6
+            panel: panel
         }
 
         // Body.
@@ -198,8 +206,8 @@ Rectangle {
                 Text {
                     objectName: "inventoryEmpty"
                     anchors.centerIn: parent
-                    visible: root.statistics || panel.model.goodsCount === 0
-                    text: AppStrings.text("暂无库存商品", "No inventory goods")
+                    visible: panel.model.goodsCount === 0
+                    text: root.statistics ? "暂无库存商品" : AppStrings.text("暂无库存商品", "No inventory goods")
                     color: AppTheme.secondaryText
                     font.pixelSize: 15
                 }
@@ -208,9 +216,9 @@ Rectangle {
                     id: goodsList
                     objectName: "goodsList"
                     anchors.fill: parent
-                    visible: !root.statistics
+                    visible: panel.model.goodsCount > 0
                     clip: true
-                    model: root.statistics ? null : panel.model
+                    model: panel.model
                     boundsBehavior: Flickable.StopAtBounds
                     reuseItems: true
                     cacheBuffer: 400
@@ -222,7 +230,45 @@ Rectangle {
                         required property int index
                         width: goodsList.width
                         height: model.rowHeight
-                        sourceComponent: model.isHeader ? kindHeader : goodsRow
+                        sourceComponent: root.statistics ? (model.isHeader ? (model.title.length > 0 ? statsHeader : statsTotal) : statsRow)
+                                                         : (model.isHeader ? kindHeader : goodsRow)
+
+                        // The inventory statistics: the total bar, kind headers with their sums, goods rows.
+                        Component {
+                            id: statsTotal
+                            Rectangle {
+                                objectName: "statsTotal"
+                                radius: 10
+                                color: Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.08)
+                                RowLayout {
+                                    anchors.fill: parent
+                                    anchors.leftMargin: 12
+                                    anchors.rightMargin: 12
+                                    Text { Layout.fillWidth: true; text: "全部  共 " + entry.model.headerCount + " 种"; color: AppTheme.text; font.bold: true; font.pixelSize: 15 }
+                                    Text { objectName: "statsTotalSums"; text: entry.model.sumsText; color: AppTheme.primary; font.bold: true; font.pixelSize: 14 }
+                                }
+                            }
+                        }
+                        Component {
+                            id: statsHeader
+                            RowLayout {
+                                spacing: 6
+                                AppIcon { name: "label"; size: 18; color: AppTheme.primary; Layout.leftMargin: 4 }
+                                Text { text: entry.model.title; color: AppTheme.primary; font.bold: true; font.pixelSize: 15 }
+                                Text { text: entry.model.headerCount + " 种"; color: AppTheme.secondaryText; font.pixelSize: 13 }
+                                Item { Layout.fillWidth: true }
+                                Text { text: entry.model.sumsText; color: AppTheme.secondaryText; font.pixelSize: 13; Layout.rightMargin: 12 }
+                            }
+                        }
+                        Component {
+                            id: statsRow
+                            InventoryStatsRow {
+                                goods: entry.model
+                                weightUnit: AppSettingsModel.weightUnit
+                                onOpened: detailPage.openDetail(panel.inventoryDetail(entry.index))
+                                onBatchesOpened: batchDialog.openWith(panel.model.batchesAt(entry.index))
+                            }
+                        }
 
                         Component {
                             id: kindHeader
@@ -254,18 +300,14 @@ Rectangle {
             }
         }
 
-        // Record tabs: their lists arrive with the statistics views.
-        Item {
+        // Record tabs.
+        StatisticsRecordList {
+            objectName: "statisticsRecords"
             visible: root.recordTab
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Text {
-                objectName: "recordsEmpty"
-                anchors.centerIn: parent
-                text: AppStrings.text("暂无匹配数据", "No matching records")
-                color: AppTheme.secondaryText
-                font.pixelSize: 15
-            }
+            panel: panel
+            onRecordOpened: (row) => detailPage.openDetail(panel.recordDetail(row))
         }
     }
 
@@ -279,6 +321,13 @@ Rectangle {
         MenuItem { objectName: "addSpec"; text: "新增规格商品"; onTriggered: stockInPage.openFor("spec", panel.inventoryKinds, panel.kindUsage) }
         MenuItem { objectName: "addDate"; text: "新增日期商品"; onTriggered: stockInPage.openFor("date", panel.inventoryKinds, panel.kindUsage) }
         MenuItem { objectName: "addSerial"; text: "新增[SN]商品"; onTriggered: stockInPage.openFor("serial", panel.inventoryKinds, panel.kindUsage) }
+    }
+
+    StatisticsDetailPage {
+        id: detailPage
+    }
+    FreshBatchDialog {
+        id: batchDialog
     }
 
     BarcodeScanner {

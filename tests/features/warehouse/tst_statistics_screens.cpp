@@ -1,0 +1,218 @@
+#include "features/dashboard/controllers/dashboard_controller.h"
+#include "features/warehouse/data/warehouse_repository.h"
+#include "support/api_test_support.h"
+#include "ui/app_context.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(StockmerePlugin)
+
+using TestSupport::await;
+
+// The statistics section as a shopkeeper uses it: the real panel over a real
+// shop database, tapped and typed into.
+class TestStatisticsScreens : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void inventoryStatisticsShowsFiguresAndBatches();
+    void recordTabFiltersAndOpensARecord();
+
+private:
+    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
+    static QQuickItem* findIn(QQuickItem* item, const QString& name)
+    {
+        if (item->objectName() == name && item->isVisible())
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QString textOf(const QString& name) const
+    {
+        QQuickItem* item = find(name);
+        return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(name);
+    }
+    void tap(QQuickItem* item)
+    {
+        QVERIFY(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    void press(const QString& name)
+    {
+        QQuickItem* button = find(name);
+        QVERIFY2(button && button->isEnabled(), qPrintable(name));
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+    void openPanel();
+    QObject* panel() const { return m_panel->property("panel").value<QObject*>(); }
+
+    QTemporaryDir m_support;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<DashboardController> m_dashboard;
+    std::unique_ptr<QQuickItem> m_panel;
+    int m_warehouse = 0;
+};
+
+void TestStatisticsScreens::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
+    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
+    m_context->registerWithQml();
+    m_engine = std::make_unique<QQmlEngine>();
+    AppContext::configureEngine(*m_engine);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1280, 800);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    // Every test's shop is booked before anything stamps the present: the
+    // file's record times never go back.
+    auto at = [](const char* when) {
+        return [when] { return QDateTime::fromString(QLatin1String(when), QStringLiteral("yyyy-MM-dd HH:mm")); };
+    };
+    // One booking in both shops before the next: stamps only move forward.
+    for (int w = 1; w <= 2; ++w)
+        WarehouseRepository(m_context->database, at("2026-02-01 09:00"))
+            .addStockIn(QStringLiteral("饮料"), QStringLiteral("可乐"), QStringLiteral("甲供应"), w, 10, 2, 3);
+    for (int w = 1; w <= 2; ++w)
+        WarehouseRepository(m_context->database, at("2026-02-01 09:00"))
+            .addFreshStockIn(QStringLiteral("2020.01.01"), QStringLiteral("乳品"), QStringLiteral("牛奶"), {},
+                             QStringLiteral("乙供应"), 4, 5, 8, w);
+    for (int w = 1; w <= 2; ++w)
+        WarehouseRepository(m_context->database, at("2026-02-03 10:00"))
+            .addStockOut(QStringLiteral("张三"), QStringLiteral("饮料"), QStringLiteral("可乐"), w, 3, 9, QStringLiteral("团购"));
+    for (int w = 1; w <= 2; ++w)
+        WarehouseRepository(m_context->database, at("2026-03-04 10:00"))
+            .addStockOut(QStringLiteral("李四"), QStringLiteral("饮料"), QStringLiteral("可乐"), w, 1, 3);
+}
+
+void TestStatisticsScreens::cleanupTestCase()
+{
+    m_window->close();
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_engine.reset();
+}
+
+void TestStatisticsScreens::init()
+{
+    // A fresh shop for every test: the next warehouse of the same file.
+    ++m_warehouse;
+    m_dashboard = std::make_unique<DashboardController>();
+    m_dashboard->setProperty("database", QVariant::fromValue(&m_context->appDatabase));
+    m_dashboard->setProperty("settings", QVariant::fromValue(&m_context->settingsModel));
+    await(m_dashboard->load(m_warehouse, 7));
+}
+
+void TestStatisticsScreens::cleanup()
+{
+    m_panel.reset();
+    m_dashboard.reset();
+    m_context->readPool.waitForDone();
+}
+
+void TestStatisticsScreens::openPanel()
+{
+    QQmlComponent component(m_engine.get());
+    component.setData("import Stockmere\nWarehouseOperationPanel {}", QUrl());
+    m_panel.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        {{QStringLiteral("dashboard"), QVariant::fromValue(m_dashboard.get())},
+         {QStringLiteral("section"), QStringLiteral("statistics")},
+         {QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
+         {QStringLiteral("width"), 1100},
+         {QStringLiteral("height"), 760}})));
+    QVERIFY2(m_panel, qPrintable(component.errorString()));
+    QTRY_VERIFY(find(QStringLiteral("statsRow_可乐")));
+}
+
+void TestStatisticsScreens::inventoryStatisticsShowsFiguresAndBatches()
+{
+    openPanel();
+    // 6 cola at 2 and 4 milk at 5: quantities and stock values in the total bar.
+    QCOMPARE(textOf(QStringLiteral("statsTotalSums")), QStringLiteral("总数量: 10   总成本: 32"));
+    QCOMPARE(findIn(find(QStringLiteral("statsRow_可乐")), QStringLiteral("statsValue"))->property("text").toString(),
+             QStringLiteral("库存金额：12.00"));
+    QQuickItem* milk = find(QStringLiteral("statsRow_牛奶"));
+    QVERIFY(milk);
+    QCOMPARE(findIn(milk, QStringLiteral("statsBatchText"))->property("text").toString(),
+             QStringLiteral("1批次（1 批已过期）  最近到期 2020.01.01"));
+    tap(findIn(milk, QStringLiteral("statsBatches")));
+    QTRY_VERIFY(find(QStringLiteral("batch_0")));
+    QVERIFY(findIn(find(QStringLiteral("batch_0")), QStringLiteral("batchStorage"))
+                ->property("text").toString().contains(QStringLiteral("已过期")));
+    press(QStringLiteral("batchClose"));
+    QTRY_VERIFY(!find(QStringLiteral("batch_0")));
+    // A goods opens as a stock-in record.
+    tap(find(QStringLiteral("statsRow_可乐")));
+    QTRY_VERIFY(find(QStringLiteral("statisticsDetailTitle")));
+    QCOMPARE(textOf(QStringLiteral("statisticsDetailTitle")), QStringLiteral("入库详情"));
+    QCOMPARE(textOf(QStringLiteral("statisticsDetailGoods")), QStringLiteral("饮料-可乐"));
+    press(QStringLiteral("statisticsDetailBack"));
+    QTRY_VERIFY(!find(QStringLiteral("statisticsDetailTitle")));
+}
+
+void TestStatisticsScreens::recordTabFiltersAndOpensARecord()
+{
+    openPanel();
+    press(QStringLiteral("tabStockOut"));
+    QTRY_VERIFY(find(QStringLiteral("recordRow_1")));
+    QCOMPARE(textOf(QStringLiteral("recordTotalsCount")), QStringLiteral("当前筛选 2 条出库记录"));
+    QCOMPARE(textOf(QStringLiteral("recordTotalsSums")), QStringLiteral("数量合计: 4   金额合计: 12"));
+    QCOMPARE(findIn(find(QStringLiteral("recordRow_1")), QStringLiteral("recordUnitPrice"))->property("text").toString(),
+             QStringLiteral("售价 ¥3.00"));
+    QCOMPARE(textOf(QStringLiteral("recordFooterText")), QStringLiteral("已全部加载，共 2 条"));
+
+    // The time menu's month: only February's record stays; the chip names the month.
+    QObject* controller = panel();
+    QMetaObject::invokeMethod(controller, "chooseMonth", Q_ARG(int, 2026), Q_ARG(int, 2));
+    QTRY_COMPARE(textOf(QStringLiteral("recordTotalsCount")), QStringLiteral("当前筛选 1 条出库记录"));
+    QVERIFY(find(QStringLiteral("filterTime"))->property("text").toString().contains(QStringLiteral("2026-02")));
+    QVERIFY(find(QStringLiteral("filterClear")));
+    press(QStringLiteral("filterClear"));
+    QTRY_COMPARE(textOf(QStringLiteral("recordTotalsCount")), QStringLiteral("当前筛选 2 条出库记录"));
+    QVERIFY(!find(QStringLiteral("filterClear")));
+
+    // The parties picker through its dialog: search, choose what is shown, confirm.
+    press(QStringLiteral("filterParties"));
+    QTRY_VERIFY(find(QStringLiteral("pickerSearch")));
+    find(QStringLiteral("pickerSearch"))->setProperty("text", QStringLiteral("张"));
+    press(QStringLiteral("pickerAll"));
+    QCOMPARE(textOf(QStringLiteral("pickerCount")), QStringLiteral("已选 1 项"));
+    press(QStringLiteral("pickerConfirm"));
+    QTRY_COMPARE(textOf(QStringLiteral("recordTotalsCount")), QStringLiteral("当前筛选 1 条出库记录"));
+    QCOMPARE(find(QStringLiteral("filterParties"))->property("text").toString(), QStringLiteral("供应商/客户·1项"));
+
+    // The record opens on its detail page; printing asks for a printer.
+    QTRY_VERIFY(!find(QStringLiteral("pickerSearch")));
+    tap(find(QStringLiteral("recordRow_0")));
+    QTRY_VERIFY(find(QStringLiteral("statisticsDetailTitle")));
+    QCOMPARE(textOf(QStringLiteral("statisticsDetailTitle")), QStringLiteral("出库详情"));
+    QCOMPARE(textOf(QStringLiteral("statisticsDetailCountLine")), QStringLiteral("3  ·  ¥9.00"));
+    press(QStringLiteral("statisticsDetailPrint"));
+    QTRY_VERIFY(find(QStringLiteral("printerConnect")));
+    press(QStringLiteral("printerCancel"));
+    QTRY_VERIFY(!find(QStringLiteral("printerConnect")));
+    press(QStringLiteral("statisticsDetailBack"));
+    QTRY_VERIFY(!find(QStringLiteral("statisticsDetailTitle")));
+}
+
+QTEST_MAIN(TestStatisticsScreens)
+#include "tst_statistics_screens.moc"
