@@ -148,6 +148,7 @@ void TestStatisticsScreens::inventoryStatisticsShowsFiguresAndBatches()
     openPanel();
     // 6 cola at 2 and 4 milk at 5: quantities and stock values in the total bar.
     QCOMPARE(textOf(QStringLiteral("statsTotalSums")), QStringLiteral("总数量: 10   总成本: 32"));
+    QVERIFY(find(QStringLiteral("inventoryExport")));
     QCOMPARE(findIn(find(QStringLiteral("statsRow_可乐")), QStringLiteral("statsValue"))->property("text").toString(),
              QStringLiteral("库存金额：12.00"));
     QQuickItem* milk = find(QStringLiteral("statsRow_牛奶"));
@@ -179,6 +180,10 @@ void TestStatisticsScreens::recordTabFiltersAndOpensARecord()
     QCOMPARE(findIn(find(QStringLiteral("recordRow_1")), QStringLiteral("recordUnitPrice"))->property("text").toString(),
              QStringLiteral("售价 ¥3.00"));
     QCOMPARE(textOf(QStringLiteral("recordFooterText")), QStringLiteral("已全部加载，共 2 条"));
+    // The tab's own export button replaces the inventory's.
+    QVERIFY(!find(QStringLiteral("inventoryExport")));
+    QCOMPARE(findIn(find(QStringLiteral("recordsFrame")), QStringLiteral("statisticsExportButton"))->property("source").toString(),
+             QStringLiteral("stockOut"));
 
     // The time menu's month: only February's record stays; the chip names the month.
     QObject* controller = panel();

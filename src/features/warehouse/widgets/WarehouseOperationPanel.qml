@@ -212,6 +212,21 @@ Rectangle {
                     font.pixelSize: 15
                 }
 
+                // The inventory statistics export the goods on screen.
+                StatisticsExportButton {
+                    objectName: "inventoryExport"
+                    z: 2
+                    visible: root.statistics && !root.recordTab
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.rightMargin: 16
+                    anchors.bottomMargin: 16
+                    title: AppStrings.text("库存统计", "Inventory Stats")
+                    dashboard: root.dashboard
+                    source: "inventory"
+                    goodsModel: panel.model
+                }
+
                 ListView {
                     id: goodsList
                     objectName: "goodsList"
@@ -300,14 +315,21 @@ Rectangle {
             }
         }
 
-        // Record tabs.
-        StatisticsRecordList {
-            objectName: "statisticsRecords"
+        // Record tabs, exportable as loaded.
+        ExportableStatisticsFrame {
+            objectName: "recordsFrame"
             visible: root.recordTab
             Layout.fillWidth: true
             Layout.fillHeight: true
-            panel: panel
-            onRecordOpened: (row) => detailPage.openDetail(panel.recordDetail(row))
+            title: panel.statisticsTab === "stockOut" ? AppStrings.text("出库统计", "Stock-Out Stats")
+                                                      : AppStrings.text("入库统计", "Stock-In Stats")
+            dashboard: root.dashboard
+            source: root.recordTab ? panel.statisticsTab : ""
+            StatisticsRecordList {
+                objectName: "statisticsRecords"
+                panel: panel
+                onRecordOpened: (row) => detailPage.openDetail(panel.recordDetail(row))
+            }
         }
     }
 
