@@ -43,7 +43,7 @@ Flow {
             radius: 18
             color: chip.active ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, 0.10) : "transparent"
             border.width: 1
-            border.color: chip.active ? AppTheme.primary : AppTheme.cardBorder
+            border.color: chip.active ? AppTheme.primary : Qt.rgba(AppTheme.outline.r, AppTheme.outline.g, AppTheme.outline.b, 0.45)
         }
     }
 
