@@ -34,6 +34,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -428,11 +429,21 @@ void loadWrites(Environment& e)
     for (const TransferGoods& g : e.transfers)
         e.extension->transferStock(g.qKind, g.qName, 1, kWarehouse, kTargetWarehouse);
 
+    // Stock taking books ordinary goods only: specification, dated and serial goods are refused.
+    std::set<std::pair<std::string, std::string>> ordinary;
+    {
+        Stmt query(e.db, "select BG_goodsKind, BG_goodsName from " + kStorage
+                             + " where trim(coalesce(BG_goodsSinglePrice, '')) = '' and coalesce(BG_isFreshGoodsModel, '') "
+                               "not in ('yes', '1') and coalesce(BG_goodsParamsArr, '') in ('', '[]')");
+        while (query.step())
+            ordinary.emplace(std::string(query.col(0)), std::string(query.col(1)));
+    }
     const StockTakingData data = e.extension->fetchStockTakingItems();
     for (const StockTakingItem& item : data.items) {
         if (e.countUp.size() >= 500)
             break;
-        if (item.isWeighed || item.qrCode.contains(QStringLiteral("¥")) || item.count != std::round(item.count))
+        if (item.isWeighed || item.count != std::round(item.count)
+            || !ordinary.count({item.goodsKind.toStdString(), item.goodsName.toStdString()}))
             continue;
         StockTakingItem up = item;
         up.countedQuantity = item.count + 1;
