@@ -5,10 +5,12 @@
 #include <SQLiteCpp/Database.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 namespace Db {
+class Query;
 class Transaction;
 }
 
@@ -37,7 +39,12 @@ public:
     SQLite::Database& open();
     bool isOpen() const { return m_connection != nullptr; }
     // Closes the connection; the next open() opens the file at the path afresh.
-    void close() { m_connection.reset(); }
+    void close();
+    // A statement of the shared connection prepared once and kept while the
+    // connection stays open, for reads that run the same text over and over
+    // (record pages): it comes back reset and unbound. The caller resets it when
+    // done, or it holds its read lock, and never holds two of one text at once.
+    Db::Query& cachedQuery(const std::string& sql);
 
     // Writes the marker and tells the listener; throws when the marker cannot be written.
     void markDirtyForUpload();
@@ -68,6 +75,22 @@ public:
     // Archive databases, highest number first; cached until dropArchiveCache().
     QStringList ensureArchivePaths();
     void dropArchiveCache() { m_archivePaths.reset(); }
+    // ensureArchivePaths(), after making the indexes of each archive that this
+    // instance has not seen at its present size and time (ensureArchiveIndexes).
+    // Archives from before the indexes existed get them on their first read.
+    QStringList indexedArchivePaths();
+    // How many rows of an archive a page filter (`key`) matched, kept while the
+    // file keeps the size and time indexedArchivePaths() saw: archives are never
+    // written, so a deep page passes a whole archive without counting it again.
+    std::optional<qint64> archiveRowCount(const QString& path, const std::string& key) const;
+    void rememberArchiveRowCount(const QString& path, const std::string& key, qint64 rows);
+
+    // Makes the record indexes of archiveIndexes() that an archive file lacks,
+    // for the tables it holds, in one transaction. Archives are only ever read,
+    // so this happens once, when one is installed or first read. Never throws:
+    // a file that cannot take them (write-protected, damaged, busy) stays as it
+    // is, with a warning, and its records are read without them.
+    static bool ensureArchiveIndexes(const QString& path);
 
     // Installs a downloaded database file in place of "FMDB.db". The file is
     // checked first and the old database comes back if the new one fails to
@@ -97,7 +120,15 @@ private:
     QString m_supportDirectory;
     Access m_access = Access::ReadWrite;
     std::unique_ptr<SQLite::Database> m_connection;
+    // After the connection: destroyed, and so finalized, before it closes.
+    std::map<std::string, std::unique_ptr<Db::Query>> m_statements;
     std::optional<QStringList> m_archivePaths;
+    struct ArchiveState {
+        std::pair<qint64, qint64> stamp; // size and modification time
+        std::map<std::string, qint64> rowCounts;
+    };
+    // The archives whose indexes were seen to, as they were then.
+    std::map<QString, ArchiveState> m_archives;
     std::function<void()> m_onMarkedDirty;
     qint64 m_lastStampMs = 0;
 };
