@@ -468,6 +468,31 @@ bool LocalDatabase::ensureArchiveIndexes(const QString& path)
     }
 }
 
+void LocalDatabase::ensureIndexesIn(const QString& path)
+{
+    try {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        // Room for a whole index, so building one does not spill pages to the file twice.
+        db.exec("PRAGMA cache_size=-65536");
+        _ensureIndexes(db);
+    } catch (const std::exception& error) {
+        qCWarning(lcDatabase) << "indexes not made in" << path << error.what();
+    }
+}
+
+void LocalDatabase::dropRecordIndexes(const QString& copyPath)
+{
+    SQLite::Database db(QFile::encodeName(copyPath).toStdString(), SQLite::OPEN_READWRITE);
+    // A copy that is zipped and deleted: no sync. The pages of a dropped index
+    // are zeroed, not just listed as free, or the zip would still carry them.
+    db.exec("PRAGMA synchronous=OFF");
+    db.exec("PRAGMA secure_delete=ON");
+    db.exec("BEGIN");
+    for (const std::string& name : recordIndexNames())
+        db.exec("DROP INDEX IF EXISTS \"" + name + "\"");
+    db.exec("COMMIT");
+}
+
 bool LocalDatabase::isValidDatabaseFile(const QString& path, QString* reason)
 {
     auto fail = [reason](const QString& why) {

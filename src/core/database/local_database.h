@@ -98,6 +98,16 @@ public:
     // the previous database then stays in use.
     void replaceWithDownloadedDatabase(const QString& downloadedFile);
 
+    // Makes the indexes of indexStatements() in a database file that is not open
+    // here (a downloaded team copy before it is installed): work for a worker
+    // thread, seconds on a large shop. Never throws; what fails is logged.
+    static void ensureIndexesIn(const QString& path);
+    // Takes the record indexes (recordIndexNames()) out of a copy of the
+    // database made for the upload, zeroing their pages: they would add a
+    // quarter to the zip, and a device makes them again after a download.
+    // Throws when the copy cannot be changed; it is then as it was.
+    static void dropRecordIndexes(const QString& copyPath);
+
     // Whether the file is an SQLite database that passes a quick integrity check.
     static bool isValidDatabaseFile(const QString& path, QString* reason = nullptr);
 

@@ -209,6 +209,22 @@ const std::vector<std::string>& indexStatements()
     return statements;
 }
 
+const std::vector<std::string>& recordIndexNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (int warehouse = kFirstWarehouse; warehouse <= kLastWarehouse; ++warehouse) {
+            for (TableFamily family : {TableFamily::statisticsStorage, TableFamily::exwarehouse}) {
+                const std::string records = tableName(family, warehouse);
+                all.push_back(records + "_storage_time");
+                all.push_back(records + "_create_time");
+            }
+        }
+        return all;
+    }();
+    return names;
+}
+
 std::string recordTimeIndexStatement(TableFamily family, int warehouse)
 {
     const std::string records = tableName(family, warehouse);

@@ -26,6 +26,10 @@ const std::vector<std::string>& schemaStatements();
 // figures pick them by creation time.
 const std::vector<std::string>& indexStatements();
 
+// The names of the record tables' indexes in indexStatements(): the large ones,
+// which the uploaded team copy leaves out.
+const std::vector<std::string>& recordIndexNames();
+
 // The storage-time index of one record table (statisticsStorage or exwarehouse).
 std::string recordTimeIndexStatement(TableFamily family, int warehouse);
 

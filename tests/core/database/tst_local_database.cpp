@@ -121,6 +121,7 @@ private slots:
     void archiveIndexes_data();
     void archiveIndexes();
     void archiveIndexesAreTriedOncePerStateOfTheFile();
+    void uploadCopyLeavesTheRecordIndexesOut();
     void cachedStatementsGoWithTheConnection();
     void replaceInstallsDownloadedDatabaseWithMissingTables();
     void replaceRefusesBadFilesAndKeepsCurrentData_data();
@@ -622,6 +623,48 @@ void TestLocalDatabase::archiveIndexesAreTriedOncePerStateOfTheFile()
     database.indexedArchivePaths();
     SQLite::Database db(newer.toStdString(), SQLite::OPEN_READONLY);
     QCOMPARE(indexes(db), QStringList{QStringLiteral("exwarehouse_1|exwarehouse_1_storage_time")});
+}
+
+void TestLocalDatabase::uploadCopyLeavesTheRecordIndexesOut()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database& db = database.open();
+    db.exec("BEGIN");
+    for (int i = 0; i < 2000; ++i)
+        db.exec("INSERT INTO exwarehouse_1 (BG_bg_createTime, BG_goodsStorageTime) "
+                "VALUES (hex(randomblob(12)), hex(randomblob(12)))");
+    db.exec("COMMIT");
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    database.backupTo(copy);
+
+    LocalDatabase::dropRecordIndexes(copy);
+    {
+        SQLite::Database sent(copy.toStdString(), SQLite::OPEN_READONLY);
+        QStringList expected;
+        for (int n = 1; n <= 10; ++n)
+            expected << QStringLiteral("storage_%1|storage_%1_kind_name").arg(n)
+                     << QStringLiteral("storage_%1|storage_%1_update_time").arg(n);
+        expected.sort();
+        QCOMPARE(indexes(sent), expected);
+        QCOMPARE(count(sent, "SELECT count(*) FROM exwarehouse_1"), 2000);
+        // Their pages are zeros, which the zip squeezes to nothing: all free
+        // pages but the free list's own.
+        const int free = count(sent, "PRAGMA freelist_count");
+        QVERIFY(free > 10);
+        const QByteArray bytes = readAll(copy);
+        int zeroPages = 0;
+        for (qsizetype at = 0; at < bytes.size(); at += 4096) {
+            const QByteArray page = bytes.mid(at, 4096);
+            zeroPages += page.count('\0') == page.size() ? 1 : 0;
+        }
+        QVERIFY2(zeroPages >= free - 1, qPrintable(QStringLiteral("%1 of %2").arg(zeroPages).arg(free)));
+    }
+    // The device that installs such a copy makes them again.
+    LocalDatabase::ensureIndexesIn(copy);
+    SQLite::Database installed(copy.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(indexes(installed), indexes(db));
+    QCOMPARE(TestSupport::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;\n")).trimmed(), QStringLiteral("ok"));
 }
 
 void TestLocalDatabase::cachedStatementsGoWithTheConnection()
