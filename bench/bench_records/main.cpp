@@ -348,7 +348,7 @@ void earningsSql(benchmark::State& state, const StatisticsFilter& filter)
 
 std::string realOf(const std::string& column)
 {
-    return "cast(coalesce(nullif(trim(" + column + "), ''), '0') as real)";
+    return "coalesce(cast(trim(" + column + ") as real), 0.0)";
 }
 
 void summaryRepo(benchmark::State& state)
@@ -379,27 +379,27 @@ void summarySql(benchmark::State& state)
     static Stmt kinds(db, "select BG_goodsKindStr from " + kUserInfo + " where BG_userInfoKey = '1005' limit 1");
     static Stmt goods(db, "select BG_goodsKind, BG_goodsCount, BG_goodsSinglePrice, BG_goodsQRCode, "
                           "BG_averageCostPrice, BG_purchasePrice from " + kStorage);
-    static Stmt inSums(db, "select sum(" + realOf("BG_goodsCount") + "), sum(cast(coalesce(BG_goodsPrice, '0') as real)) from "
+    static Stmt inSums(db, "select sum(" + realOf("BG_goodsCount") + "), sum(coalesce(cast(BG_goodsPrice as real), 0.0)) from "
                                + kStockIn + " where BG_bg_createTime like ?");
     const std::string quantity = realOf("e.BG_goodsCount");
     const std::string amount = realOf("e.BG_goodsPrice");
     const std::string fallbackCost =
-        "coalesce((select case when nullif(trim(s.BG_goodsSinglePrice), '') is not null then cast(s.BG_goodsSinglePrice as real) "
-        "when nullif(trim(s.BG_purchasePrice), '') is not null then cast(s.BG_purchasePrice as real) else 0 end from "
+        "coalesce((select case when trim(s.BG_goodsSinglePrice) <> '' then cast(s.BG_goodsSinglePrice as real) "
+        "when trim(s.BG_purchasePrice) <> '' then cast(s.BG_purchasePrice as real) else 0 end from "
         + kStorage + " s where s.BG_goodsKind = e.BG_goodsKind and s.BG_goodsName = e.BG_goodsName order by "
         + realOf("s.BG_sortNum") + " asc limit 1), (select cast(sn.BG_purchasePrice as real) from " + kSerial
-        + " sn where sn.BG_snCode = e.BG_goodsQRCode and nullif(trim(sn.BG_purchasePrice), '') is not null "
+        + " sn where sn.BG_snCode = e.BG_goodsQRCode and trim(sn.BG_purchasePrice) <> '' "
           "order by sn.BG_bg_id desc limit 1), 0)";
     static Stmt outSums(
-        db, "select sum(" + realOf("e.BG_goodsCount") + "), sum(cast(coalesce(e.BG_goodsPrice, '0') as real)), "
-            "sum(case when coalesce(e.BG_isAllot, '') = 'yes' or coalesce(e.BG_goodsMark, '') like '%盘出%' or "
-                + quantity + " = 0 then 0 when nullif(trim(coalesce(e.BG_goodsOldPurchasePrice, '')), '') is not null then "
+        db, "select sum(" + realOf("e.BG_goodsCount") + "), sum(coalesce(cast(e.BG_goodsPrice as real), 0.0)), "
+            "sum(case when e.BG_isAllot = 'yes' or e.BG_goodsMark like '%盘出%' or "
+                + quantity + " = 0 then 0 when trim(e.BG_goodsOldPurchasePrice) <> '' then "
                 + amount + " - cast(trim(e.BG_goodsOldPurchasePrice) as real) * " + quantity + " when "
                 + realOf("e.BG_totalPurchasePrice") + " > 0 then " + amount + " - " + realOf("e.BG_totalPurchasePrice")
                 + " else " + amount + " - " + fallbackCost + " * " + quantity + " end) from " + kStockOut
                 + " e where e.BG_bg_createTime like ?");
     static Stmt batches(db, "select BG_expirationTime from " + kFresh
-                                + " where coalesce(nullif(trim(BG_expirationTime), ''), '') != ''");
+                                + " where trim(BG_expirationTime) <> ''");
     for (auto _ : state) {
         double total = 0;
         // The same existence and column checks as the repository.

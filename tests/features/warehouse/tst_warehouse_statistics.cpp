@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <SQLiteCpp/Statement.h>
 
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -356,22 +357,23 @@ void TestWarehouseStatistics::monthFiguresMatchTheFormerStatements_data()
 {
     QTest::addColumn<QDateTime>("now");
     QTest::newRow("March") << QDateTime(QDate(2026, 3, 15), QTime(10, 0));
-    QTest::newRow("September: the range ends at \"2026-0:\"") << QDateTime(QDate(2026, 9, 30), QTime(23, 0));
+    QTest::newRow("September") << QDateTime(QDate(2026, 9, 30), QTime(23, 0));
     QTest::newRow("December") << QDateTime(QDate(2026, 12, 1), QTime(0, 0));
 }
 
 void TestWarehouseStatistics::monthFiguresMatchTheFormerStatements()
 {
     // The month sums now run along the creation-time index, the stock-out ones
-    // in one statement with the earnings. On creation times of every odd form
-    // they must give what the separate statements gave on a plain scan.
+    // in one statement with the earnings, and read numbers without copying
+    // texts. On creation times of every odd form, and null or blank figures,
+    // they must give what the former statements gave on a plain scan.
     QFETCH(QDateTime, now);
     QTemporaryDir dir;
     LocalDatabase database(dir.path());
     SQLite::Database& db = database.open();
     db.exec("insert into storage_1 (BG_goodsKind, BG_goodsName, BG_goodsSinglePrice, BG_purchasePrice, BG_sortNum) values "
-            "('k', 'A', '', '2.5', '1'), ('k', 'A', '', '9', '0'), ('k', 'S', '7', '', '0')");
-    db.exec("insert into snGoodsInfo_1 (BG_snCode, BG_purchasePrice) values ('Z', '30')");
+            "('k', 'A', '', '2.5', '1'), ('k', 'A', null, '9', '0'), ('k', 'S', ' 7', null, null), ('k', 'N', null, null, '0')");
+    db.exec("insert into snGoodsInfo_1 (BG_snCode, BG_purchasePrice) values ('Z', '30'), ('Z', null), ('Y', ' ')");
     const QString month = now.toString(QStringLiteral("yyyy-MM"));
     const QStringList times{month + "-01 10:00:00.000", month, month + "x", month + "-15T08:00", month + "-15t08:00",
                             month + "-20 09:00", month + "%", month + "_", " " + month + "-02",
@@ -381,28 +383,46 @@ void TestWarehouseStatistics::monthFiguresMatchTheFormerStatements()
     SQLite::Statement out(db, "insert into exwarehouse_1 (BG_bg_createTime, BG_goodsKind, BG_goodsName, BG_goodsCount, "
                               "BG_goodsPrice, BG_goodsOldPurchasePrice, BG_totalPurchasePrice, BG_goodsMark, BG_isAllot, "
                               "BG_goodsQRCode) values (?, 'k', ?, ?, ?, ?, ?, ?, ?, ?)");
-    const char* const counts[] = {"1", " 2.5 ", "", "3", "0", "1.25", "abc", "4"};
-    const char* const prices[] = {"10", "7.5", " ", "12.30", "99", "", "1e2", "5"};
-    for (int i = 0; i <= int(times.size()); ++i) {
-        const bool null = i == int(times.size());
-        for (SQLite::Statement* insert : {&in, &out}) {
-            insert->reset();
-            if (null)
-                insert->bind(1);
-            else
-                insert->bind(1, times[i].toStdString());
-        }
-        in.bind(2, counts[i % 8]);
-        in.bind(3, prices[i % 8]);
+    // Null (nullptr) and blank texts in every column the figures read.
+    const auto bind = [](SQLite::Statement& insert, int index, const char* text) {
+        if (text)
+            insert.bind(index, text);
+        else
+            insert.bind(index);
+    };
+    const char* const counts[] = {"1", " 2.5 ", "", "3", nullptr, "1.25", "abc", "4", "0"};
+    const char* const prices[] = {"10", "7.5", " ", "12.30", "99", nullptr, "1e2", "5", ""};
+    const char* const names[] = {"A", "S", "gone", "N"};
+    const char* const oldPrices[] = {"2", " ", nullptr, "", "1.5"};
+    const char* const totals[] = {"3", nullptr, "", "0", "abc", "4.5"};
+    const char* const marks[] = {"[盘出]", nullptr, "", "赠品", "x[盘出]y", ""};
+    const char* const allots[] = {"yes", nullptr, "", "no", "YES", "", "1"};
+    const char* const codes[] = {"Z", nullptr, "Y", ""};
+    // Each column picked on its own, so that every mix of nulls and blanks meets.
+    quint32 state = 1;
+    const auto pick = [&state](const auto& texts) {
+        state = state * 1103515245u + 12345u;
+        return texts[(state >> 16) % std::size(texts)];
+    };
+    for (int i = 0; i < 8 * int(times.size() + 1); ++i) {
+        const int slot = i % int(times.size() + 1);
+        const QByteArray timeText = slot < int(times.size()) ? times[slot].toUtf8() : QByteArray();
+        const char* time = slot < int(times.size()) ? timeText.constData() : nullptr;
+        in.reset();
+        bind(in, 1, time);
+        bind(in, 2, pick(counts));
+        bind(in, 3, pick(prices));
         in.exec();
-        out.bind(2, i % 3 == 0 ? "A" : (i % 3 == 1 ? "S" : "gone"));
-        out.bind(3, counts[i % 8]);
-        out.bind(4, prices[(i + 3) % 8]);
-        out.bind(5, i % 4 == 0 ? "2" : (i % 4 == 1 ? " " : ""));
-        out.bind(6, i % 5 == 0 ? "3" : "");
-        out.bind(7, i % 6 == 0 ? "[盘出]" : "");
-        out.bind(8, i % 7 == 0 ? "yes" : "");
-        out.bind(9, i % 2 == 0 ? "Z" : "");
+        out.reset();
+        bind(out, 1, time);
+        bind(out, 2, pick(names));
+        bind(out, 3, pick(counts));
+        bind(out, 4, pick(prices));
+        bind(out, 5, pick(oldPrices));
+        bind(out, 6, pick(totals));
+        bind(out, 7, pick(marks));
+        bind(out, 8, pick(allots));
+        bind(out, 9, pick(codes));
         out.exec();
     }
 

@@ -32,10 +32,12 @@ std::vector<double> sumQuery(SQLite::Database& db, const std::string& sql, const
     return sums;
 }
 
-// A numeric text as SQLite reads it: trimmed, blank as 0.
+// A numeric text as SQLite reads it: trimmed, blank or null as 0. (Written
+// without nullif and coalesce on the text: each of those copies the text, a
+// third of the month figures' time; cast('' as real) is 0 already.)
 std::string realOf(const std::string& column)
 {
-    return "cast(coalesce(nullif(trim(" + column + "), ''), '0') as real)";
+    return "coalesce(cast(trim(" + column + ") as real), 0.0)";
 }
 
 } // namespace
@@ -102,7 +104,7 @@ WarehouseSummary WarehouseRepository::fetchSummary(int nearExpiryDays, int wareh
     auto amountSum = [&db](const std::string& table, const char* alias) {
         const std::string prefix = alias ? std::string(alias) + "." : std::string();
         const char* column = Db::hasColumn(db, table, "BG_goodsPrice") ? "BG_goodsPrice" : "BG_goodsSinglePrice";
-        return "sum(" + realOf(prefix + "BG_goodsCount") + "), sum(cast(coalesce(" + prefix + column + ", '0') as real))";
+        return "sum(" + realOf(prefix + "BG_goodsCount") + "), sum(coalesce(cast(" + prefix + column + " as real), 0.0))";
     };
     if (Db::tableExists(db, stockIn)) {
         const std::vector<double> sums = sumQuery(db, "select " + amountSum(stockIn, nullptr) + " from " + stockIn + monthWhere, month);
@@ -115,17 +117,18 @@ WarehouseSummary WarehouseRepository::fetchSummary(int nearExpiryDays, int wareh
         const std::string amount = realOf("e.BG_goodsPrice");
         std::string fallbackCost = "coalesce(";
         if (hasStorage)
-            fallbackCost += "(select case when nullif(trim(s.BG_goodsSinglePrice), '') is not null then cast(s.BG_goodsSinglePrice as real) "
-                            "when nullif(trim(s.BG_purchasePrice), '') is not null then cast(s.BG_purchasePrice as real) else 0 end from "
+            fallbackCost += "(select case when trim(s.BG_goodsSinglePrice) <> '' then cast(s.BG_goodsSinglePrice as real) "
+                            "when trim(s.BG_purchasePrice) <> '' then cast(s.BG_purchasePrice as real) else 0 end from "
                 + storage + " s where s.BG_goodsKind = e.BG_goodsKind and s.BG_goodsName = e.BG_goodsName order by "
                 + realOf("s.BG_sortNum") + " asc limit 1), ";
         if (hasSn)
             fallbackCost += "(select cast(sn.BG_purchasePrice as real) from " + sn
-                + " sn where sn.BG_snCode = e.BG_goodsQRCode and nullif(trim(sn.BG_purchasePrice), '') is not null "
+                + " sn where sn.BG_snCode = e.BG_goodsQRCode and trim(sn.BG_purchasePrice) <> '' "
                   "order by sn.BG_bg_id desc limit 1), ";
         fallbackCost += "0)";
-        std::string earnings = "sum(case when coalesce(e.BG_isAllot, '') = 'yes' or coalesce(e.BG_goodsMark, '') like '%盘出%' or "
-            + quantity + " = 0 then 0 when nullif(trim(coalesce(e.BG_goodsOldPurchasePrice, '')), '') is not null then " + amount
+        // A null flag, remark or old price tests false here, as the blank text would.
+        std::string earnings = "sum(case when e.BG_isAllot = 'yes' or e.BG_goodsMark like '%盘出%' or "
+            + quantity + " = 0 then 0 when trim(e.BG_goodsOldPurchasePrice) <> '' then " + amount
             + " - cast(trim(e.BG_goodsOldPurchasePrice) as real) * " + quantity;
         if (Db::hasColumn(db, stockOut, "BG_totalPurchasePrice"))
             earnings += " when " + realOf("e.BG_totalPurchasePrice") + " > 0 then " + amount + " - " + realOf("e.BG_totalPurchasePrice");
@@ -141,7 +144,7 @@ WarehouseSummary WarehouseRepository::fetchSummary(int nearExpiryDays, int wareh
     if (Db::tableExists(db, fresh)) {
         const QDateTime limit = now.addDays(nearExpiryDays);
         SQLite::Statement batches(db, "select BG_expirationTime from " + fresh
-                                          + " where coalesce(nullif(trim(BG_expirationTime), ''), '') != ''");
+                                          + " where trim(BG_expirationTime) <> ''");
         // Batches share a few hundred expiry texts, and each reading is a
         // local-time conversion (a time-zone lookup): each text is read once.
         std::unordered_map<std::string, bool, Db::TextHash, std::equal_to<>> nearByText;
