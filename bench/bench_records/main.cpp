@@ -117,11 +117,12 @@ Where whereOf(const StatisticsFilter& filter)
     return out;
 }
 
-// The page walk of RecordPages::walk: the main database in one read
-// transaction, then the archives newest first. A file is counted only when the
-// page starts beyond its first row: along the index for a time range, by
-// reading the ids in page order for a filter that tests each row. An
-// archive's count is kept while its size and time stay.
+// The page walk of RecordPages::walk: the main database (in one read
+// transaction past its first row), then the archives newest first. A file is
+// counted only when the page starts beyond its first row: along the index for
+// a time range; for a filter that tests each row, an archive by a scan, the
+// main file by reading the ids in page order. An archive's count is kept while
+// its size and time stay.
 class PageWalk {
 public:
     explicit PageWalk(const StatisticsFilter& filter)
@@ -200,6 +201,18 @@ private:
             skip -= *rows;
             return 0;
         }
+        if (skip > 0 && !rows && (!m_testsEachRow || kept)) {
+            st.count.reset();
+            bind(st.count);
+            rows = st.count.step() ? st.count.int64(0) : 0;
+            st.count.reset();
+            if (kept)
+                *kept = rows;
+            if (skip >= *rows) {
+                skip -= *rows;
+                return 0;
+            }
+        }
         Stmt* page = nullptr;
         std::unique_ptr<Stmt> byId;
         if (skip == 0) {
@@ -207,18 +220,6 @@ private:
             page->reset();
             page->integer(bind(*page), remaining);
         } else if (!m_testsEachRow) {
-            if (!rows) {
-                st.count.reset();
-                bind(st.count);
-                rows = st.count.step() ? st.count.int64(0) : 0;
-                st.count.reset();
-                if (kept)
-                    *kept = rows;
-                if (skip >= *rows) {
-                    skip -= *rows;
-                    return 0;
-                }
-            }
             page = &st.deep;
             page->reset();
             const int index = bind(*page);
@@ -234,8 +235,6 @@ private:
             }
             st.ids.reset();
             if (onPage.empty()) {
-                if (kept)
-                    *kept = seen;
                 skip -= seen;
                 return 0;
             }

@@ -100,32 +100,36 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
         }
         // Archives are opened for each page: only the main file's statements are kept.
         const bool keep = !isArchive;
+        // A count of a time range reads the index alone. One that tests each
+        // row scans the file: worth it for an archive, whose count is kept for
+        // the next pages, and in file order a scan beats the index's order
+        // when the page lies beyond the file.
+        if (skip > 0 && !rows && (!where.testsEachRow || isArchive)) {
+            const Statement count(database, db, keep, "select count(*) from " + table + sql);
+            bindAll(*count, where.parameters);
+            rows = count->step() ? count->integer(0) : 0;
+            if (isArchive)
+                database.rememberArchiveRowCount(archive, countKey, *rows);
+            if (skip >= *rows) {
+                skip -= *rows;
+                return;
+            }
+        }
         std::optional<Statement> page;
         if (skip == 0) {
-            // The page starts here: no count needed, the limit stops the walk.
+            // The page starts here: the limit stops the walk.
             page.emplace(database, db, keep, "select * from " + table + sql + kOrder + " limit ?");
             (*page)->bind(bindAll(**page, where.parameters), remaining);
         } else if (!where.testsEachRow) {
-            // At most a time range: counted along the index, no row read.
-            if (!rows) {
-                const Statement count(database, db, keep, "select count(*) from " + table + sql);
-                bindAll(*count, where.parameters);
-                rows = count->step() ? count->integer(0) : 0;
-                if (isArchive)
-                    database.rememberArchiveRowCount(archive, countKey, *rows);
-                if (skip >= *rows) {
-                    skip -= *rows;
-                    return;
-                }
-            }
             page.emplace(database, db, keep, "select * from " + table + sql + kOrder + " limit ? offset ?");
             const int index = bindAll(**page, where.parameters);
             (*page)->bind(index, remaining);
             (*page)->bind(index + 1, skip);
         } else {
-            // A count would test every row of the file. The ids in page order
-            // are read only up to the end of the page, and through the whole
-            // file only when the page lies beyond it, which then is its count.
+            // The main file changes, so its count would be a scan each time:
+            // the ids in page order are read instead, only up to the end of the
+            // page, and through the whole file only when the page lies beyond
+            // it, which then is its count. (An archive, counted above, holds the page.)
             std::vector<qint64> onPage;
             qint64 seen = 0;
             {
@@ -137,8 +141,6 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
                 }
             }
             if (onPage.empty()) {
-                if (isArchive)
-                    database.rememberArchiveRowCount(archive, countKey, seen);
                 skip -= seen;
                 return;
             }
