@@ -15,6 +15,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -34,9 +35,12 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
 #include <vector>
@@ -91,11 +95,11 @@ struct Environment {
 
 Environment* env = nullptr;
 
+// As Db::tableExists: from the connection's parsed schema (the fixture's files are sound).
 bool tableExists(sqlite3* db, const std::string& table)
 {
-    Stmt query(db, "select name from sqlite_master where type = ? and name = ?");
-    query.text(1, "table").text(2, table);
-    return query.step();
+    return sqlite3_table_column_metadata(db, "main", table.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 // A where clause in the baseline's terms: the same text and values as the filter's.
@@ -113,41 +117,55 @@ Where whereOf(const StatisticsFilter& filter)
     return out;
 }
 
-// The page walk: count per file, then the page query where the page falls,
-// main database first, then the archives newest first.
+// The page walk of RecordPages::walk: the main database (in one read
+// transaction past its first row), then the archives newest first. A file is
+// counted only when the page starts beyond its first row: along the index for
+// a time range; for a filter that tests each row, an archive by a scan, the
+// main file by reading the ids in page order. An archive's count is kept while
+// its size and time stay.
 class PageWalk {
 public:
-    explicit PageWalk(const StatisticsFilter& filter) : m_where(whereOf(filter)) {}
+    explicit PageWalk(const StatisticsFilter& filter)
+        : m_where(whereOf(filter)), m_testsEachRow(filter.buildSqlWhere(true).testsEachRow)
+    {
+    }
 
     std::size_t run(int offset, int limit, bool earnings)
     {
         sqlite3* db = env->db;
-        if (!m_mainCount) {
-            m_mainExists = tableExists(db, kStockOut);
-            m_mainCount = std::make_unique<Stmt>(db, countSql());
-            m_mainPage = std::make_unique<Stmt>(db, pageSql());
-        }
+        if (!m_main)
+            m_main = std::make_unique<Statements>(db, *this);
         long long skip = offset;
-        int remaining = limit;
+        long long remaining = limit;
         std::size_t bytes = 0;
-        if (m_mainExists)
-            bytes += readFrom(*m_mainCount, *m_mainPage, skip, remaining, earnings);
+        const bool snapshot = skip > 0;
+        if (snapshot)
+            exec(db, "SAVEPOINT bench_walk");
+        if (tableExists(db, kStockOut))
+            bytes += readFrom(db, *m_main, nullptr, skip, remaining, earnings);
+        if (snapshot) {
+            exec(db, "ROLLBACK TO bench_walk");
+            exec(db, "RELEASE bench_walk");
+        }
         for (const std::string& path : env->archives) {
             if (remaining < 1)
                 break;
+            // The repository looks at each archive's size and time before it reads it.
+            struct stat info {};
+            ::stat(path.c_str(), &info);
             sqlite3* archive = nullptr;
             if (sqlite3_open_v2(path.c_str(), &archive, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
                 sqlite3_close(archive);
                 continue;
             }
+            sqlite3_busy_timeout(archive, LocalDatabase::kBusyTimeoutMs);
             {
                 Stmt check(archive, "select count(*) from sqlite_master");
                 check.step();
             }
             if (tableExists(archive, kStockOut)) {
-                Stmt count(archive, countSql());
-                Stmt page(archive, pageSql());
-                bytes += readFrom(count, page, skip, remaining, earnings);
+                Statements statements(archive, *this);
+                bytes += readFrom(archive, statements, &m_archiveCounts[path], skip, remaining, earnings);
             }
             sqlite3_close(archive);
         }
@@ -155,63 +173,125 @@ public:
     }
 
 private:
-    std::string countSql() const { return "select count(*) as c from " + kStockOut + m_where.sql; }
-    std::string pageSql() const
-    {
-        return "select * from " + kStockOut + m_where.sql + " order by BG_goodsStorageTime desc limit ? offset ?";
-    }
+    struct Statements {
+        Statements(sqlite3* db, const PageWalk& walk)
+            : first(db, "select * from " + kStockOut + walk.m_where.sql + kOrder + " limit ?"),
+              count(db, "select count(*) from " + kStockOut + walk.m_where.sql),
+              deep(db, "select * from " + kStockOut + walk.m_where.sql + kOrder + " limit ? offset ?"),
+              ids(db, "select rowid from " + kStockOut + walk.m_where.sql + kOrder)
+        {
+        }
+        Stmt first, count, deep, ids;
+    };
+    static constexpr const char* kOrder = " order by BG_goodsStorageTime desc, BG_bg_id desc";
 
-    void bind(Stmt& statement) const
+    int bind(Stmt& statement) const
     {
         int index = 1;
         for (const std::string& parameter : m_where.parameters)
             statement.text(index++, parameter);
+        return index;
     }
 
-    std::size_t readFrom(Stmt& count, Stmt& page, long long& skip, int& remaining, bool earnings) const
+    std::size_t readFrom(sqlite3* db, Statements& st, std::optional<long long>* kept, long long& skip,
+                         long long& remaining, bool earnings) const
     {
-        count.reset();
-        bind(count);
-        const long long rows = count.step() ? count.int64(0) : 0;
-        count.reset();
-        if (rows <= 0)
-            return 0;
-        if (skip >= rows) {
-            skip -= rows;
+        std::optional<long long> rows = kept ? *kept : std::nullopt;
+        if (rows && skip >= *rows) {
+            skip -= *rows;
             return 0;
         }
-        const long long take = std::min<long long>(rows - skip, remaining);
-        page.reset();
-        bind(page);
-        page.integer(int(m_where.parameters.size()) + 1, take).integer(int(m_where.parameters.size()) + 2, skip);
+        if (skip > 0 && !rows && (!m_testsEachRow || kept)) {
+            st.count.reset();
+            bind(st.count);
+            rows = st.count.step() ? st.count.int64(0) : 0;
+            st.count.reset();
+            if (kept)
+                *kept = rows;
+            if (skip >= *rows) {
+                skip -= *rows;
+                return 0;
+            }
+        }
+        Stmt* page = nullptr;
+        std::unique_ptr<Stmt> byId;
+        if (skip == 0) {
+            page = &st.first;
+            page->reset();
+            page->integer(bind(*page), remaining);
+        } else if (!m_testsEachRow) {
+            page = &st.deep;
+            page->reset();
+            const int index = bind(*page);
+            page->integer(index, remaining).integer(index + 1, skip);
+        } else {
+            st.ids.reset();
+            bind(st.ids);
+            std::vector<long long> onPage;
+            long long seen = 0;
+            while ((long long)onPage.size() < remaining && st.ids.step()) {
+                if (seen++ >= skip)
+                    onPage.push_back(st.ids.int64(0));
+            }
+            st.ids.reset();
+            if (onPage.empty()) {
+                skip -= seen;
+                return 0;
+            }
+            std::string marks = "?";
+            for (std::size_t i = 1; i < onPage.size(); ++i)
+                marks += ",?";
+            byId = std::make_unique<Stmt>(db, "select * from " + kStockOut + " where rowid in (" + marks + ")" + kOrder);
+            for (std::size_t i = 0; i < onPage.size(); ++i)
+                byId->integer(int(i) + 1, onPage[i]);
+            page = byId.get();
+        }
         std::size_t bytes = 0;
+        long long read = 0;
         if (earnings) {
             // The earnings page reads eight columns and works out one figure per row.
-            const int kind = page.index("BG_goodsKind"), name = page.index("BG_goodsName"),
-                      quantity = page.index("BG_goodsCount"), amount = page.index("BG_goodsPrice"),
-                      oldPurchase = page.index("BG_goodsOldPurchasePrice"), time = page.index("BG_goodsStorageTime"),
-                      customer = page.index("BG_customerName");
+            const int kind = page->index("BG_goodsKind"), name = page->index("BG_goodsName"),
+                      quantity = page->index("BG_goodsCount"), amount = page->index("BG_goodsPrice"),
+                      oldPurchase = page->index("BG_goodsOldPurchasePrice"), time = page->index("BG_goodsStorageTime"),
+                      customer = page->index("BG_customerName");
             double total = 0;
-            while (page.step()) {
-                bytes += page.col(kind).size() + page.col(name).size() + page.col(time).size() + page.col(customer).size();
-                total += parseNumber(page.col(amount)) - parseNumber(page.col(oldPurchase)) * parseNumber(page.col(quantity));
+            while (page->step()) {
+                ++read;
+                bytes += page->col(kind).size() + page->col(name).size() + page->col(time).size() + page->col(customer).size();
+                total += parseNumber(page->col(amount)) - parseNumber(page->col(oldPurchase)) * parseNumber(page->col(quantity));
             }
             benchmark::DoNotOptimize(total);
         } else {
-            while (page.step())
-                bytes += page.touchAll();
+            while (page->step()) {
+                ++read;
+                bytes += page->touchAll();
+            }
         }
-        page.reset();
-        remaining -= int(take);
+        page->reset();
+        if (kept && !rows && read < remaining)
+            *kept = skip + read;
+        remaining -= read;
         skip = 0;
         return bytes;
     }
 
     Where m_where;
-    bool m_mainExists = false;
-    std::unique_ptr<Stmt> m_mainCount;
-    std::unique_ptr<Stmt> m_mainPage;
+    bool m_testsEachRow = false;
+    std::unique_ptr<Statements> m_main;
+    // Archives are copies no one writes while the benchmark runs, so the counts
+    // are kept by path alone, for the whole run as the repository's connection
+    // keeps them: the walk of one filter is made once.
+    std::map<std::string, std::optional<long long>> m_archiveCounts;
 };
+
+PageWalk& pageWalk(const StatisticsFilter& filter)
+{
+    static std::map<const StatisticsFilter*, std::unique_ptr<PageWalk>> walks;
+    std::unique_ptr<PageWalk>& walk = walks[&filter];
+    if (!walk)
+        walk = std::make_unique<PageWalk>(filter);
+    return *walk;
+}
 
 StatisticsFilter keywordFilter()
 {
@@ -243,7 +323,7 @@ void stockOutRepo(benchmark::State& state, const StatisticsFilter& filter, int o
 
 void stockOutSql(benchmark::State& state, const StatisticsFilter& filter, int offset)
 {
-    PageWalk walk(filter);
+    PageWalk& walk = pageWalk(filter);
     for (auto _ : state)
         benchmark::DoNotOptimize(walk.run(offset, WarehouseRepository::kPageSize, false));
 }
@@ -258,7 +338,7 @@ void earningsRepo(benchmark::State& state, const StatisticsFilter& filter)
 
 void earningsSql(benchmark::State& state, const StatisticsFilter& filter)
 {
-    PageWalk walk(filter);
+    PageWalk& walk = pageWalk(filter);
     for (auto _ : state)
         benchmark::DoNotOptimize(walk.run(0, 100, true));
 }
@@ -267,7 +347,7 @@ void earningsSql(benchmark::State& state, const StatisticsFilter& filter)
 
 std::string realOf(const std::string& column)
 {
-    return "cast(coalesce(nullif(trim(" + column + "), ''), '0') as real)";
+    return "coalesce(cast(trim(" + column + ") as real), 0.0)";
 }
 
 void summaryRepo(benchmark::State& state)
@@ -298,29 +378,27 @@ void summarySql(benchmark::State& state)
     static Stmt kinds(db, "select BG_goodsKindStr from " + kUserInfo + " where BG_userInfoKey = '1005' limit 1");
     static Stmt goods(db, "select BG_goodsKind, BG_goodsCount, BG_goodsSinglePrice, BG_goodsQRCode, "
                           "BG_averageCostPrice, BG_purchasePrice from " + kStorage);
-    const std::string monthWhere = " where BG_bg_createTime like ?";
-    static Stmt inQuantity(db, "select sum(" + realOf("BG_goodsCount") + ") as total from " + kStockIn + monthWhere);
-    static Stmt inAmount(db, "select sum(cast(coalesce(BG_goodsPrice, '0') as real)) as total from " + kStockIn + monthWhere);
-    static Stmt outQuantity(db, "select sum(" + realOf("BG_goodsCount") + ") as total from " + kStockOut + monthWhere);
-    static Stmt outAmount(db, "select sum(cast(coalesce(BG_goodsPrice, '0') as real)) as total from " + kStockOut + monthWhere);
+    static Stmt inSums(db, "select sum(" + realOf("BG_goodsCount") + "), sum(coalesce(cast(BG_goodsPrice as real), 0.0)) from "
+                               + kStockIn + " where BG_bg_createTime like ?");
     const std::string quantity = realOf("e.BG_goodsCount");
     const std::string amount = realOf("e.BG_goodsPrice");
     const std::string fallbackCost =
-        "coalesce((select case when nullif(trim(s.BG_goodsSinglePrice), '') is not null then cast(s.BG_goodsSinglePrice as real) "
-        "when nullif(trim(s.BG_purchasePrice), '') is not null then cast(s.BG_purchasePrice as real) else 0 end from "
+        "coalesce((select case when trim(s.BG_goodsSinglePrice) <> '' then cast(s.BG_goodsSinglePrice as real) "
+        "when trim(s.BG_purchasePrice) <> '' then cast(s.BG_purchasePrice as real) else 0 end from "
         + kStorage + " s where s.BG_goodsKind = e.BG_goodsKind and s.BG_goodsName = e.BG_goodsName order by "
         + realOf("s.BG_sortNum") + " asc limit 1), (select cast(sn.BG_purchasePrice as real) from " + kSerial
-        + " sn where sn.BG_snCode = e.BG_goodsQRCode and nullif(trim(sn.BG_purchasePrice), '') is not null "
+        + " sn where sn.BG_snCode = e.BG_goodsQRCode and trim(sn.BG_purchasePrice) <> '' "
           "order by sn.BG_bg_id desc limit 1), 0)";
-    static Stmt earnings(
-        db, "select sum(case when coalesce(e.BG_isAllot, '') = 'yes' or coalesce(e.BG_goodsMark, '') like '%盘出%' or "
-                + quantity + " = 0 then 0 when nullif(trim(coalesce(e.BG_goodsOldPurchasePrice, '')), '') is not null then "
+    static Stmt outSums(
+        db, "select sum(" + realOf("e.BG_goodsCount") + "), sum(coalesce(cast(e.BG_goodsPrice as real), 0.0)), "
+            "sum(case when e.BG_isAllot = 'yes' or e.BG_goodsMark like '%盘出%' or "
+                + quantity + " = 0 then 0 when trim(e.BG_goodsOldPurchasePrice) <> '' then "
                 + amount + " - cast(trim(e.BG_goodsOldPurchasePrice) as real) * " + quantity + " when "
                 + realOf("e.BG_totalPurchasePrice") + " > 0 then " + amount + " - " + realOf("e.BG_totalPurchasePrice")
-                + " else " + amount + " - " + fallbackCost + " * " + quantity + " end) as total from " + kStockOut
+                + " else " + amount + " - " + fallbackCost + " * " + quantity + " end) from " + kStockOut
                 + " e where e.BG_bg_createTime like ?");
     static Stmt batches(db, "select BG_expirationTime from " + kFresh
-                                + " where coalesce(nullif(trim(BG_expirationTime), ''), '') != ''");
+                                + " where trim(BG_expirationTime) <> ''");
     for (auto _ : state) {
         double total = 0;
         // The same existence and column checks as the repository.
@@ -354,22 +432,19 @@ void summarySql(benchmark::State& state)
             }
             goods.reset();
         }
-        for (Stmt* sum : {&inQuantity, &inAmount, &outQuantity, &outAmount}) {
-            sum->reset().text(1, month);
-            if (sum->step())
-                total += sum->real(0);
-            sum->reset();
-        }
         tableExists(db, kStockIn);
-        tableExists(db, kStockOut);
         hasColumn(db, kStockIn, "BG_goodsPrice");
-        hasColumn(db, kStockOut, "BG_goodsPrice");
+        inSums.reset().text(1, month);
+        if (inSums.step())
+            total += inSums.real(0) + inSums.real(1);
+        inSums.reset();
         tableExists(db, kStockOut);
         hasColumn(db, kStockOut, "BG_totalPurchasePrice");
-        earnings.reset().text(1, month);
-        if (earnings.step())
-            total += earnings.real(0);
-        earnings.reset();
+        hasColumn(db, kStockOut, "BG_goodsPrice");
+        outSums.reset().text(1, month);
+        if (outSums.step())
+            total += outSums.real(0) + outSums.real(1) + outSums.real(2);
+        outSums.reset();
         if (tableExists(db, kFresh)) {
             while (batches.step())
                 total += double(batches.col(0).size());
@@ -392,7 +467,7 @@ void topSellingSql(benchmark::State& state)
     sqlite3* db = env->db;
     static Stmt query(db, "select BG_goodsName, sum(" + realOf("BG_goodsPrice") + ") as total from (select "
                           "BG_goodsKind, BG_goodsName, BG_goodsPrice from " + kStockOut
-                              + " order by BG_goodsStorageTime desc limit 1000) group by BG_goodsKind, "
+                              + " order by BG_goodsStorageTime desc, BG_bg_id desc limit 1000) group by BG_goodsKind, "
                                 "BG_goodsName having total > 0 order by total desc limit 10");
     for (auto _ : state) {
         tableExists(db, kStockOut);
@@ -428,11 +503,21 @@ void loadWrites(Environment& e)
     for (const TransferGoods& g : e.transfers)
         e.extension->transferStock(g.qKind, g.qName, 1, kWarehouse, kTargetWarehouse);
 
+    // Stock taking books ordinary goods only: specification, dated and serial goods are refused.
+    std::set<std::pair<std::string, std::string>> ordinary;
+    {
+        Stmt query(e.db, "select BG_goodsKind, BG_goodsName from " + kStorage
+                             + " where trim(coalesce(BG_goodsSinglePrice, '')) = '' and coalesce(BG_isFreshGoodsModel, '') "
+                               "not in ('yes', '1') and coalesce(BG_goodsParamsArr, '') in ('', '[]')");
+        while (query.step())
+            ordinary.emplace(std::string(query.col(0)), std::string(query.col(1)));
+    }
     const StockTakingData data = e.extension->fetchStockTakingItems();
     for (const StockTakingItem& item : data.items) {
         if (e.countUp.size() >= 500)
             break;
-        if (item.isWeighed || item.qrCode.contains(QStringLiteral("¥")) || item.count != std::round(item.count))
+        if (item.isWeighed || item.count != std::round(item.count)
+            || !ordinary.count({item.goodsKind.toStdString(), item.goodsName.toStdString()}))
             continue;
         StockTakingItem up = item;
         up.countedQuantity = item.count + 1;
@@ -734,9 +819,16 @@ int main(int argc, char** argv)
         // A fixed clock: the summary's month does not depend on the day the benchmark runs.
         environment.repository = std::make_unique<WarehouseRepository>(*environment.database, [] { return kNow; });
         environment.extension = std::make_unique<ExtensionRepository>(*environment.database, [] { return kNow; });
+        // Opening makes the main file's indexes and the first read an archive's
+        // (an older fixture has none): both happen here, outside the timing.
+        QElapsedTimer opening;
+        opening.start();
         environment.db = environment.database->open().getHandle();
-        for (const QString& path : environment.database->ensureArchivePaths())
+        std::cerr << "main file opened with its indexes in " << opening.elapsed() << " ms\n";
+        opening.restart();
+        for (const QString& path : environment.database->indexedArchivePaths())
             environment.archives.push_back(path.toStdString());
+        std::cerr << "archives indexed in " << opening.elapsed() << " ms\n";
         environment.supportDir = environment.workDir.path().toStdString();
         loadWrites(environment);
         std::cerr << "archives: " << environment.archives.size() << ", transfer goods: " << environment.transfers.size()

@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Exception.h>
 #include <sqlite3.h>
 #include <atomic>
+#include <cstring>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
 
@@ -11,6 +12,17 @@ namespace Db {
 
 bool tableExists(SQLite::Database& db, const std::string& table)
 {
+    // The connection's parsed schema first: a query of sqlite_master reads its
+    // every row (250 tables and their indexes), and the tables nearly always exist.
+    const int result = sqlite3_table_column_metadata(db.getHandle(), "main", table.c_str(), nullptr, nullptr, nullptr,
+                                                     nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK)
+        return true;
+    // Anything but "no such table" (a file that is no database, a damaged
+    // schema) is an error, as the query raises it.
+    if (result != SQLITE_ERROR || std::strncmp(sqlite3_errmsg(db.getHandle()), "no such table", 13) != 0)
+        throw SQLite::Exception(db.getHandle(), result);
+    // The parsed schema may predate a table another connection made since: the file says.
     SQLite::Statement query(db, "select name from sqlite_master where type = ? and name = ?");
     query.bind(1, "table");
     query.bind(2, table);
@@ -169,8 +181,10 @@ void Query::bind(int index, qint64 value)
 bool Query::step()
 {
     const int result = sqlite3_step(m_statement);
-    if (result == SQLITE_ROW)
+    if (result == SQLITE_ROW) {
+        ++m_rowsRead;
         return true;
+    }
     if (result == SQLITE_DONE)
         return false;
     throw SQLite::Exception(m_db.getHandle(), result);
@@ -180,6 +194,7 @@ void Query::reset()
 {
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
+    m_rowsRead = 0;
 }
 
 int Query::columnCount() const

@@ -69,6 +69,8 @@ public:
     void bind(int index, qint64 value);
     bool step();
     void reset();
+    // Rows step() has handed out since the statement was made or reset.
+    qint64 rowsRead() const { return m_rowsRead; }
 
     int columnCount() const;
     // Index of a result column by name, or -1.
@@ -87,6 +89,7 @@ public:
 private:
     SQLite::Database& m_db;
     struct sqlite3_stmt* m_statement = nullptr;
+    qint64 m_rowsRead = 0;
 };
 
 // All-or-nothing scope over the shared connection: a savepoint, so it nests

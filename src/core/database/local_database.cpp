@@ -121,6 +121,29 @@ SQLite::Database& LocalDatabase::open()
     return *m_connection;
 }
 
+void LocalDatabase::close()
+{
+    m_statements.clear();
+    m_connection.reset();
+}
+
+Db::Query& LocalDatabase::cachedQuery(const std::string& sql)
+{
+    SQLite::Database& db = open();
+    std::unique_ptr<Db::Query>& kept = m_statements[sql];
+    if (!kept) {
+        // Filters vary (kinds, names): a bounded few are kept.
+        constexpr std::size_t kMostStatements = 32;
+        if (m_statements.size() > kMostStatements) {
+            m_statements.clear();
+            return *(m_statements[sql] = std::make_unique<Db::Query>(db, sql));
+        }
+        kept = std::make_unique<Db::Query>(db, sql);
+    }
+    kept->reset();
+    return *kept;
+}
+
 std::unique_ptr<SQLite::Database> LocalDatabase::openConnection()
 {
     if (m_access == Access::ReadOnly) {
@@ -315,7 +338,7 @@ void LocalDatabase::backupTo(const QString& path)
 
 void LocalDatabase::setAside(const QString& newPath)
 {
-    m_connection.reset();
+    close();
     m_archivePaths.reset();
     const QString target = databasePath();
     if (QFileInfo::exists(target)) {
@@ -356,6 +379,120 @@ QStringList LocalDatabase::ensureArchivePaths()
     return paths;
 }
 
+namespace {
+
+std::pair<qint64, qint64> fileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+
+// Filters a user types pile up; a few dozen per archive is plenty.
+constexpr std::size_t kMostRowCounts = 64;
+
+} // namespace
+
+QStringList LocalDatabase::indexedArchivePaths()
+{
+    const QStringList paths = ensureArchivePaths();
+    for (const QString& path : paths) {
+        const auto seen = m_archives.find(path);
+        if (seen != m_archives.end() && seen->second.stamp == fileStamp(path))
+            continue;
+        ensureArchiveIndexes(path);
+        // Tried once per state of the file, made or not: a file that cannot take
+        // them is not tried, and warned about, on every read.
+        m_archives[path] = ArchiveState{fileStamp(path), {}};
+    }
+    return paths;
+}
+
+std::optional<qint64> LocalDatabase::archiveRowCount(const QString& path, const std::string& key) const
+{
+    const auto state = m_archives.find(path);
+    if (state == m_archives.end() || state->second.stamp != fileStamp(path))
+        return std::nullopt;
+    const auto rows = state->second.rowCounts.find(key);
+    if (rows == state->second.rowCounts.end())
+        return std::nullopt;
+    return rows->second;
+}
+
+void LocalDatabase::rememberArchiveRowCount(const QString& path, const std::string& key, qint64 rows)
+{
+    const auto state = m_archives.find(path);
+    if (state == m_archives.end() || state->second.stamp != fileStamp(path))
+        return;
+    if (state->second.rowCounts.size() >= kMostRowCounts)
+        state->second.rowCounts.clear();
+    state->second.rowCounts[key] = rows;
+}
+
+bool LocalDatabase::ensureArchiveIndexes(const QString& path)
+{
+    const std::string file = QFile::encodeName(path).toStdString();
+    try {
+        // A look first that writes nothing: an archive that has its indexes is
+        // fine whether or not it could take writes.
+        std::vector<const ArchiveIndex*> missing;
+        {
+            SQLite::Database db(file, SQLite::OPEN_READONLY, kBusyTimeoutMs);
+            // SQLite opens lazily: reading the schema tells a damaged file at once.
+            db.exec("select count(*) from sqlite_master");
+            for (const ArchiveIndex& index : archiveIndexes()) {
+                if (!Db::tableExists(db, index.table))
+                    continue;
+                SQLite::Statement found(db, "select 1 from sqlite_master where type = 'index' and name = ?");
+                found.bind(1, index.name);
+                if (!found.executeStep())
+                    missing.push_back(&index);
+            }
+        }
+        if (missing.empty())
+            return true;
+        SQLite::Database db(file, SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        // Room for a whole index: building it then spills no pages before the
+        // commit, which would lock readers of the archive out until the end.
+        db.exec("PRAGMA cache_size=-65536");
+        // Immediate: a second builder waits here instead of failing at its commit.
+        db.exec("BEGIN IMMEDIATE");
+        for (const ArchiveIndex* index : missing)
+            db.exec(index->statement);
+        db.exec("COMMIT");
+        return true;
+    } catch (const std::exception& error) {
+        // Closing the connection rolls back whatever was begun.
+        qCWarning(lcDatabase) << "archive indexes not made, its records are read without them:" << path
+                              << error.what();
+        return false;
+    }
+}
+
+void LocalDatabase::ensureIndexesIn(const QString& path)
+{
+    try {
+        SQLite::Database db(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE, kBusyTimeoutMs);
+        // Room for a whole index, so building one does not spill pages to the file twice.
+        db.exec("PRAGMA cache_size=-65536");
+        _ensureIndexes(db);
+    } catch (const std::exception& error) {
+        qCWarning(lcDatabase) << "indexes not made in" << path << error.what();
+    }
+}
+
+void LocalDatabase::dropRecordIndexes(const QString& copyPath)
+{
+    SQLite::Database db(QFile::encodeName(copyPath).toStdString(), SQLite::OPEN_READWRITE);
+    // A copy that is zipped and deleted: no sync. The pages of a dropped index
+    // are zeroed, not just listed as free, or the zip would still carry them.
+    db.exec("PRAGMA synchronous=OFF");
+    db.exec("PRAGMA secure_delete=ON");
+    db.exec("BEGIN");
+    for (const std::string& name : recordIndexNames())
+        db.exec("DROP INDEX IF EXISTS \"" + name + "\"");
+    db.exec("COMMIT");
+}
+
 bool LocalDatabase::isValidDatabaseFile(const QString& path, QString* reason)
 {
     auto fail = [reason](const QString& why) {
@@ -393,7 +530,7 @@ void LocalDatabase::replaceWithDownloadedDatabase(const QString& downloadedFile)
     const QString incoming = target + QStringLiteral(".incoming");
     const QString previous = target + QStringLiteral(".previous");
 
-    m_connection.reset();
+    close();
 
     auto reopenCurrent = [this] {
         try {
@@ -437,7 +574,7 @@ void LocalDatabase::replaceWithDownloadedDatabase(const QString& downloadedFile)
         m_connection = std::move(db);
     } catch (const std::exception& error) {
         qCWarning(lcDatabase) << "downloaded database does not open, restoring previous:" << error.what();
-        m_connection.reset();
+        close();
         removeSideFiles(target);
         if (hadPrevious) {
             std::error_code restoreError;

@@ -5,10 +5,12 @@
 #include <SQLiteCpp/Database.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
 namespace Db {
+class Query;
 class Transaction;
 }
 
@@ -37,7 +39,12 @@ public:
     SQLite::Database& open();
     bool isOpen() const { return m_connection != nullptr; }
     // Closes the connection; the next open() opens the file at the path afresh.
-    void close() { m_connection.reset(); }
+    void close();
+    // A statement of the shared connection prepared once and kept while the
+    // connection stays open, for reads that run the same text over and over
+    // (record pages): it comes back reset and unbound. The caller resets it when
+    // done, or it holds its read lock, and never holds two of one text at once.
+    Db::Query& cachedQuery(const std::string& sql);
 
     // Writes the marker and tells the listener; throws when the marker cannot be written.
     void markDirtyForUpload();
@@ -68,12 +75,38 @@ public:
     // Archive databases, highest number first; cached until dropArchiveCache().
     QStringList ensureArchivePaths();
     void dropArchiveCache() { m_archivePaths.reset(); }
+    // ensureArchivePaths(), after making the indexes of each archive that this
+    // instance has not seen at its present size and time (ensureArchiveIndexes).
+    // Archives from before the indexes existed get them on their first read.
+    QStringList indexedArchivePaths();
+    // How many rows of an archive a page filter (`key`) matched, kept while the
+    // file keeps the size and time indexedArchivePaths() saw: archives are never
+    // written, so a deep page passes a whole archive without counting it again.
+    std::optional<qint64> archiveRowCount(const QString& path, const std::string& key) const;
+    void rememberArchiveRowCount(const QString& path, const std::string& key, qint64 rows);
+
+    // Makes the record indexes of archiveIndexes() that an archive file lacks,
+    // for the tables it holds, in one transaction. Archives are only ever read,
+    // so this happens once, when one is installed or first read. Never throws:
+    // a file that cannot take them (write-protected, damaged, busy) stays as it
+    // is, with a warning, and its records are read without them.
+    static bool ensureArchiveIndexes(const QString& path);
 
     // Installs a downloaded database file in place of "FMDB.db". The file is
     // checked first and the old database comes back if the new one fails to
     // open, so the shop's data is never left half-copied. Throws on failure;
     // the previous database then stays in use.
     void replaceWithDownloadedDatabase(const QString& downloadedFile);
+
+    // Makes the indexes of indexStatements() in a database file that is not open
+    // here (a downloaded team copy before it is installed): work for a worker
+    // thread, seconds on a large shop. Never throws; what fails is logged.
+    static void ensureIndexesIn(const QString& path);
+    // Takes the record indexes (recordIndexNames()) out of a copy of the
+    // database made for the upload, zeroing their pages: they would add a
+    // quarter to the zip, and a device makes them again after a download.
+    // Throws when the copy cannot be changed; it is then as it was.
+    static void dropRecordIndexes(const QString& copyPath);
 
     // Whether the file is an SQLite database that passes a quick integrity check.
     static bool isValidDatabaseFile(const QString& path, QString* reason = nullptr);
@@ -97,7 +130,15 @@ private:
     QString m_supportDirectory;
     Access m_access = Access::ReadWrite;
     std::unique_ptr<SQLite::Database> m_connection;
+    // After the connection: destroyed, and so finalized, before it closes.
+    std::map<std::string, std::unique_ptr<Db::Query>> m_statements;
     std::optional<QStringList> m_archivePaths;
+    struct ArchiveState {
+        std::pair<qint64, qint64> stamp; // size and modification time
+        std::map<std::string, qint64> rowCounts;
+    };
+    // The archives whose indexes were seen to, as they were then.
+    std::map<QString, ArchiveState> m_archives;
     std::function<void()> m_onMarkedDirty;
     qint64 m_lastStampMs = 0;
 };

@@ -195,8 +195,56 @@ const std::vector<std::string>& indexStatements()
             // Every booking and sale finds its goods by kind and name.
             all.push_back("CREATE INDEX IF NOT EXISTS \"" + storage + "_kind_name\" ON \"" + storage
                           + "\" (BG_goodsKind, BG_goodsName)");
+            for (TableFamily family : {TableFamily::statisticsStorage, TableFamily::exwarehouse}) {
+                const std::string records = tableName(family, warehouse);
+                all.push_back(recordTimeIndexStatement(family, warehouse));
+                // The month figures pick records by `BG_bg_createTime like 'yyyy-MM%'`;
+                // SQLite narrows a like to a range only along a NOCASE index.
+                all.push_back("CREATE INDEX IF NOT EXISTS \"" + records + "_create_time\" ON \"" + records
+                              + "\" (BG_bg_createTime COLLATE NOCASE)");
+            }
         }
         return all;
     }();
     return statements;
+}
+
+const std::vector<std::string>& recordIndexNames()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (int warehouse = kFirstWarehouse; warehouse <= kLastWarehouse; ++warehouse) {
+            for (TableFamily family : {TableFamily::statisticsStorage, TableFamily::exwarehouse}) {
+                const std::string records = tableName(family, warehouse);
+                all.push_back(records + "_storage_time");
+                all.push_back(records + "_create_time");
+            }
+        }
+        return all;
+    }();
+    return names;
+}
+
+std::string recordTimeIndexStatement(TableFamily family, int warehouse)
+{
+    const std::string records = tableName(family, warehouse);
+    // Pages go newest first, equal times by descending id. The id is the row
+    // id, which ends every index entry: walked backwards, this index gives
+    // exactly that order, with no sort.
+    return "CREATE INDEX IF NOT EXISTS \"" + records + "_storage_time\" ON \"" + records + "\" (BG_goodsStorageTime)";
+}
+
+const std::vector<ArchiveIndex>& archiveIndexes()
+{
+    static const std::vector<ArchiveIndex> indexes = [] {
+        std::vector<ArchiveIndex> all;
+        for (int warehouse = kFirstWarehouse; warehouse <= kLastWarehouse; ++warehouse) {
+            for (TableFamily family : {TableFamily::statisticsStorage, TableFamily::exwarehouse}) {
+                const std::string table = tableName(family, warehouse);
+                all.push_back({table, table + "_storage_time", recordTimeIndexStatement(family, warehouse)});
+            }
+        }
+        return all;
+    }();
+    return indexes;
 }

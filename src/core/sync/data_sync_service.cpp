@@ -176,6 +176,14 @@ QCoro::Task<DownloadService::UploadResult> DataSyncService::uploadLocked(QString
         // takes a while to read.
         QFuture<std::optional<QString>> zipping = QtConcurrent::run([snapshot, zip]() -> std::optional<QString> {
             try {
+                // The record indexes would add a quarter to every upload; each
+                // device makes them again after a download. A copy they cannot
+                // leave goes up with them.
+                try {
+                    LocalDatabase::dropRecordIndexes(snapshot);
+                } catch (const std::exception& error) {
+                    qCWarning(lcSync) << "the copy keeps its record indexes:" << error.what();
+                }
                 ZipService::zipSingleFile(snapshot, zip);
                 return fileDigest(snapshot);
             } catch (const std::exception& error) {
@@ -358,20 +366,33 @@ QCoro::Task<DataSyncService::Install> DataSyncService::downloadAndInstallMainDb(
             && jsonMemberText(sent, "sha256") == fileDigest(*file)) {
             // The copy this device sent itself (its answer was lost): later changes stay where they are.
             installed = Install::OwnCopy;
-        } else if (m_database.isDirty()) {
-            // Changes never uploaded would vanish under the team's copy: keep them beside it.
-            const QString digits = m_database.dirtyMarker().remove(QRegularExpression(QStringLiteral("\\D")));
-            const QString kept = freeName(m_database.supportDirectory(),
-                                          QStringLiteral("FMDB.local-%1").arg(digits.isEmpty()
-                                              ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
-                                              : digits),
-                                          QStringLiteral(".db"));
-            m_database.backupTo(kept);
-            m_database.replaceWithDownloadedDatabase(*file);
-            m_database.clearDirty();
-            emit localChangesKept(kept);
         } else {
-            m_database.replaceWithDownloadedDatabase(*file);
+            // The team copy comes without the record indexes: they are made here,
+            // off the UI thread, before the file goes in.
+            QFuture<void> indexing = QtConcurrent::run([path = *file] { LocalDatabase::ensureIndexesIn(path); });
+            co_await indexing;
+            if (!self)
+                co_return Install::Dropped;
+            if (session != m_session) {
+                QFile::remove(zip);
+                removeTree(unpacked);
+                co_return Install::Dropped;
+            }
+            if (m_database.isDirty()) {
+                // Changes never uploaded would vanish under the team's copy: keep them beside it.
+                const QString digits = m_database.dirtyMarker().remove(QRegularExpression(QStringLiteral("\\D")));
+                const QString kept = freeName(m_database.supportDirectory(),
+                                              QStringLiteral("FMDB.local-%1").arg(digits.isEmpty()
+                                                  ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"))
+                                                  : digits),
+                                              QStringLiteral(".db"));
+                m_database.backupTo(kept);
+                m_database.replaceWithDownloadedDatabase(*file);
+                m_database.clearDirty();
+                emit localChangesKept(kept);
+            } else {
+                m_database.replaceWithDownloadedDatabase(*file);
+            }
         }
         if (installed != Install::OwnCopy) {
             installed = Install::Installed;
@@ -480,10 +501,17 @@ QCoro::Task<bool> DataSyncService::downloadAndInstallArchive(QString url)
             emptyDirectory(unpacked);
             const auto file = ZipService::unzipRootFile(zip, unpacked, dbName, m_unpackLimits);
             if (file && isValidSqlite(*file)) {
+                // Record pages walk an archive by storage time: it arrives with
+                // its indexes, made off the UI thread (seconds for a large one).
+                // An archive that cannot take them is installed all the same.
+                QFuture<bool> indexing = QtConcurrent::run([path = *file] { return LocalDatabase::ensureArchiveIndexes(path); });
+                co_await indexing;
+                if (!self)
+                    co_return false;
                 const QString target = QDir(m_database.supportDirectory()).filePath(dbName);
                 const QString partial = target + QStringLiteral(".part");
                 QFile::remove(partial);
-                if (QFile::copy(*file, partial)) {
+                if (session == m_session && QFile::copy(*file, partial)) {
                     QFile::remove(target);
                     ok = QFile::rename(partial, target);
                 }

@@ -189,10 +189,87 @@ double roundDecimals(double value, int decimals)
 {
     if (!std::isfinite(value) || isIntegral(value))
         return value;
-    // from_chars reads "12.5" whatever LC_NUMERIC says; strtod would stop at the "." under de_DE.
-    const QByteArray text = fixedText(value, decimals).toLatin1();
+    if (decimals >= 0 && decimals <= 15) {
+        // A value that is already the double nearest to a number of `decimals`
+        // places prints with no more places than that, so it reads back as
+        // itself: the common case, settled without printing. The quotient of
+        // two doubles is correctly rounded, so equality proves it.
+        constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        const double scaled = value * kScale[decimals];
+        const double whole = std::round(scaled);
+        if (whole / kScale[decimals] == value)
+            return value;
+        // Below 2^31 the scaled value, and the shortest digits scaled alike,
+        // are within 2^-22 of the exact one: unless it lies that close to a
+        // half, both round to the same whole number, and the text of that
+        // number over the scale reads back as their quotient.
+        const double fraction = std::fabs(scaled - std::trunc(scaled));
+        if (std::fabs(scaled) < 2147483648.0 && std::fabs(fraction - 0.5) > 1e-5)
+            return whole == 0 ? 0.0 : whole / kScale[decimals];
+    }
+    if (decimals < 0 || decimals > 20) {
+        // from_chars reads "12.5" whatever LC_NUMERIC says; strtod would stop at the "." under de_DE.
+        const QByteArray text = fixedText(value, decimals).toLatin1();
+        double result = value;
+        std::from_chars(text.constData(), text.constData() + text.size(), result);
+        return result;
+    }
+    // The text fixedText() gives, laid out in a buffer without allocating: every
+    // figure of a record page passes here. A value that is not integral is below
+    // 2^53, so its point lies within its 17 shortest digits.
+    char sci[40];
+    const char* sciEnd = std::to_chars(std::begin(sci), std::end(sci), std::fabs(value), std::chars_format::scientific).ptr;
+    char digits[24];
+    int count = 0;
+    const char* c = sci;
+    for (; c != sciEnd && *c != 'e'; ++c) {
+        if (*c != '.')
+            digits[count++] = *c;
+    }
+    int exponent = 0;
+    ++c;
+    if (c != sciEnd && *c == '+')
+        ++c;
+    std::from_chars(c, sciEnd, exponent);
+    const int point = exponent + 1;
+    auto digitAt = [&](int i) { return i >= 0 && i < count ? digits[i] : '0'; };
+
+    // Integer digits, then `decimals` fraction digits, one spare place in front for a carry.
+    char all[64];
+    int size = 1;
+    all[0] = '0';
+    for (int i = 0; i < point; ++i)
+        all[size++] = digitAt(i);
+    if (point <= 0)
+        all[size++] = '0';
+    const int wholeEnd = size;
+    for (int k = 0; k < decimals; ++k)
+        all[size++] = digitAt(point + k);
+    if (decimals < count - point && digitAt(point + decimals) >= '5') {
+        int i = size - 1;
+        while (all[i] == '9')
+            all[i--] = '0';
+        ++all[i];
+    }
+    int first = 0;
+    while (first < wholeEnd - 1 && all[first] == '0')
+        ++first;
+    bool zero = true;
+    for (int i = first; i < size; ++i)
+        zero = zero && all[i] == '0';
+    char text[72];
+    int length = 0;
+    if (value < 0 && !zero)
+        text[length++] = '-';
+    for (int i = first; i < wholeEnd; ++i)
+        text[length++] = all[i];
+    if (decimals > 0) {
+        text[length++] = '.';
+        for (int i = wholeEnd; i < size; ++i)
+            text[length++] = all[i];
+    }
     double result = value;
-    std::from_chars(text.constData(), text.constData() + text.size(), result);
+    std::from_chars(text, text + length, result);
     return result;
 }
 

@@ -57,6 +57,44 @@ void writePhoneEditionDatabase(const QString& path, const char* goodsName)
     insert.exec();
 }
 
+// An archive as the server writes it: record tables, no indexes, `rows` stock
+// outs with long remarks so that they fill many pages.
+void writeArchive(const QString& path, bool withStockIns, int rows)
+{
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec(createTableStatement(TableFamily::exwarehouse, 1));
+    if (withStockIns)
+        db.exec(createTableStatement(TableFamily::statisticsStorage, 1));
+    db.exec("BEGIN");
+    SQLite::Statement insert(db, "INSERT INTO exwarehouse_1 (BG_goodsName, BG_goodsStorageTime, BG_goodsMark) "
+                                 "VALUES ('r' || ?, '2020.01.01 00:00', hex(randomblob(200)))");
+    for (int i = 1; i <= rows; ++i) {
+        insert.reset();
+        insert.bind(1, i);
+        insert.exec();
+    }
+    db.exec("COMMIT");
+}
+
+// SQLite opens a file whose format says "write version 3" for reading only,
+// whoever runs the test (file modes do not stop root).
+void makeReadOnlyForSqlite(const QString& path)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(18));
+    QVERIFY(file.write("\x03", 1) == 1);
+}
+
+// Overwrites page `page` (numbered from 1) of a 4096-byte-page file with garbage.
+void damagePage(const QString& path, int page)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(qint64(page - 1) * 4096));
+    QVERIFY(file.write(QByteArray(4096, '\x5a')) == 4096);
+}
+
 } // namespace
 
 class TestLocalDatabase : public QObject {
@@ -80,6 +118,11 @@ private slots:
     void markerLeftoversGoWhenTheDatabaseOpens();
     void storedTextKeepsALeadingByteOrderMark();
     void archiveScanOrdersByNumberAndIgnoresOthers();
+    void archiveIndexes_data();
+    void archiveIndexes();
+    void archiveIndexesAreTriedOncePerStateOfTheFile();
+    void uploadCopyLeavesTheRecordIndexesOut();
+    void cachedStatementsGoWithTheConnection();
     void replaceInstallsDownloadedDatabaseWithMissingTables();
     void replaceRefusesBadFilesAndKeepsCurrentData_data();
     void replaceRefusesBadFilesAndKeepsCurrentData();
@@ -135,9 +178,13 @@ void TestLocalDatabase::missingOrEmptyFileIsCreatedWithWholeSchema()
     QCOMPARE(QString::fromStdString(mode.getColumn(0).getString()), QStringLiteral("delete"));
     QCOMPARE(count(db, "SELECT count(*) FROM sqlite_master WHERE type IN ('view', 'trigger')"), 0);
     QStringList expectedIndexes;
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= 10; ++n) {
         expectedIndexes << QStringLiteral("storage_%1|storage_%1_update_time").arg(n)
                         << QStringLiteral("storage_%1|storage_%1_kind_name").arg(n);
+        for (const char* records : {"statisticsStorage", "exwarehouse"})
+            expectedIndexes << QStringLiteral("%1_%2|%1_%2_storage_time").arg(QLatin1String(records)).arg(n)
+                            << QStringLiteral("%1_%2|%1_%2_create_time").arg(QLatin1String(records)).arg(n);
+    }
     expectedIndexes.sort();
     QCOMPARE(indexes(db), expectedIndexes);
     QVERIFY(!database.isDirty());
@@ -217,7 +264,7 @@ void TestLocalDatabase::goodsTableWithoutTheTimeColumnStillOpens()
     SQLite::Database& db = database.open();
     QCOMPARE(userTables(db).size(), 250);
     const QStringList made = indexes(db);
-    QCOMPARE(made.size(), 18);
+    QCOMPARE(made.size(), 58);
     QVERIFY(!made.contains(QStringLiteral("storage_2|storage_2_update_time")));
     QVERIFY(!made.contains(QStringLiteral("storage_2|storage_2_kind_name")));
     QCOMPARE(count(db, "SELECT count(*) FROM storage_2"), 1);
@@ -496,6 +543,157 @@ void TestLocalDatabase::replaceRemovesStaleJournalBeforeInstalling()
     QCOMPARE(count(database.open(), "SELECT count(*) FROM storage_1"), 1);
     QCOMPARE(TestSupport::sqlite3(database.databasePath(), QStringLiteral("PRAGMA integrity_check;\n")).trimmed(),
              QStringLiteral("ok"));
+}
+
+void TestLocalDatabase::archiveIndexes_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("made");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList both{QStringLiteral("exwarehouse_1|exwarehouse_1_storage_time"),
+                           QStringLiteral("statisticsStorage_1|statisticsStorage_1_storage_time")};
+    QTest::newRow("both record tables") << "healthy" << true << both;
+    QTest::newRow("stock outs only") << "stock outs only" << true
+                                     << QStringList{QStringLiteral("exwarehouse_1|exwarehouse_1_storage_time")};
+    QTest::newRow("already indexed, then write-protected") << "indexed read-only" << true << both;
+    QTest::newRow("write-protected") << "read-only" << false << QStringList{};
+    QTest::newRow("a damaged table page") << "damaged page" << false << QStringList{};
+    QTest::newRow("not a database") << "garbage" << false << QStringList{};
+}
+
+void TestLocalDatabase::archiveIndexes()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, made);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("fmdb_archive_1.db"));
+    if (state == QLatin1String("garbage")) {
+        QVERIFY(writeAll(path, QByteArray(8192, 'x')));
+    } else {
+        writeArchive(path, state != QLatin1String("stock outs only"), 300);
+        if (state == QLatin1String("indexed read-only"))
+            QVERIFY(LocalDatabase::ensureArchiveIndexes(path));
+        if (state.endsWith(QLatin1String("read-only")))
+            makeReadOnlyForSqlite(path);
+        if (state == QLatin1String("damaged page"))
+            damagePage(path, 12);
+    }
+    const QByteArray before = readAll(path);
+    if (!made)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^archive indexes not made")));
+    QCOMPARE(LocalDatabase::ensureArchiveIndexes(path), made);
+    if (!made) {
+        // Left as it was, and no journal behind.
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("fmdb_archive_1.db")});
+    }
+    if (state == QLatin1String("garbage"))
+        return;
+    SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(indexes(db), expected);
+    // The first records are readable whatever became of the indexes.
+    QCOMPARE(count(db, "SELECT count(*) FROM exwarehouse_1 WHERE rowid <= 5"), 5);
+    if (state != QLatin1String("damaged page"))
+        QCOMPARE(count(db, "SELECT count(*) FROM exwarehouse_1"), 300);
+}
+
+void TestLocalDatabase::archiveIndexesAreTriedOncePerStateOfTheFile()
+{
+    QTemporaryDir dir;
+    const QString older = dir.filePath(QStringLiteral("fmdb_archive_1.db"));
+    const QString newer = dir.filePath(QStringLiteral("fmdb_archive_2.db"));
+    writeArchive(older, true, 10);
+    writeArchive(newer, false, 10);
+    makeReadOnlyForSqlite(newer);
+    LocalDatabase database(dir.path());
+
+    // One warning for the archive that cannot take them, on the first look only.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^archive indexes not made.*fmdb_archive_2")));
+    QCOMPARE(database.indexedArchivePaths(), (QStringList{newer, older}));
+    QCOMPARE(database.indexedArchivePaths(), (QStringList{newer, older}));
+    {
+        SQLite::Database db(older.toStdString(), SQLite::OPEN_READONLY);
+        QCOMPARE(indexes(db).size(), 2);
+    }
+    // A new file in its place is looked at again.
+    QVERIFY(QFile::remove(newer));
+    writeArchive(newer, false, 40);
+    database.dropArchiveCache();
+    database.indexedArchivePaths();
+    SQLite::Database db(newer.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(indexes(db), QStringList{QStringLiteral("exwarehouse_1|exwarehouse_1_storage_time")});
+}
+
+void TestLocalDatabase::uploadCopyLeavesTheRecordIndexesOut()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    SQLite::Database& db = database.open();
+    db.exec("BEGIN");
+    for (int i = 0; i < 2000; ++i)
+        db.exec("INSERT INTO exwarehouse_1 (BG_bg_createTime, BG_goodsStorageTime) "
+                "VALUES (hex(randomblob(12)), hex(randomblob(12)))");
+    db.exec("COMMIT");
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    database.backupTo(copy);
+
+    LocalDatabase::dropRecordIndexes(copy);
+    {
+        SQLite::Database sent(copy.toStdString(), SQLite::OPEN_READONLY);
+        QStringList expected;
+        for (int n = 1; n <= 10; ++n)
+            expected << QStringLiteral("storage_%1|storage_%1_kind_name").arg(n)
+                     << QStringLiteral("storage_%1|storage_%1_update_time").arg(n);
+        expected.sort();
+        QCOMPARE(indexes(sent), expected);
+        QCOMPARE(count(sent, "SELECT count(*) FROM exwarehouse_1"), 2000);
+        // Their pages are zeros, which the zip squeezes to nothing: all free
+        // pages but the free list's own.
+        const int free = count(sent, "PRAGMA freelist_count");
+        QVERIFY(free > 10);
+        const QByteArray bytes = readAll(copy);
+        int zeroPages = 0;
+        for (qsizetype at = 0; at < bytes.size(); at += 4096) {
+            const QByteArray page = bytes.mid(at, 4096);
+            zeroPages += page.count('\0') == page.size() ? 1 : 0;
+        }
+        QVERIFY2(zeroPages >= free - 1, qPrintable(QStringLiteral("%1 of %2").arg(zeroPages).arg(free)));
+    }
+    // The device that installs such a copy makes them again.
+    LocalDatabase::ensureIndexesIn(copy);
+    SQLite::Database installed(copy.toStdString(), SQLite::OPEN_READONLY);
+    QCOMPARE(indexes(installed), indexes(db));
+    QCOMPARE(TestSupport::sqlite3(copy, QStringLiteral("PRAGMA integrity_check;\n")).trimmed(), QStringLiteral("ok"));
+}
+
+void TestLocalDatabase::cachedStatementsGoWithTheConnection()
+{
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    database.open().exec("INSERT INTO storage_1 (BG_goodsName) VALUES ('a')");
+    Db::Query& first = database.cachedQuery("SELECT count(*) FROM storage_1");
+    QVERIFY(first.step());
+    QCOMPARE(first.integer(0), 1);
+    // Handed out again reset, ready to step from the start.
+    Db::Query& again = database.cachedQuery("SELECT count(*) FROM storage_1");
+    QVERIFY(again.step());
+    again.reset();
+
+    // A new file in place of the old: the kept statements went with the old connection.
+    const QString downloaded = dir.filePath(QStringLiteral("downloaded.db"));
+    {
+        LocalDatabase other(dir.filePath(QStringLiteral("other")));
+        other.open().exec("INSERT INTO storage_1 (BG_goodsName) VALUES ('b'), ('c')");
+        other.backupTo(downloaded);
+    }
+    database.replaceWithDownloadedDatabase(downloaded);
+    Db::Query& fresh = database.cachedQuery("SELECT count(*) FROM storage_1");
+    QVERIFY(fresh.step());
+    QCOMPARE(fresh.integer(0), 2);
+    fresh.reset();
+    database.close();
+    QCOMPARE(count(database.open(), "SELECT count(*) FROM storage_1"), 2);
 }
 
 QTEST_GUILESS_MAIN(TestLocalDatabase)

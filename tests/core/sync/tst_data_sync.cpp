@@ -18,6 +18,13 @@ using ZipEntries = QList<QPair<QString, QByteArray>>;
 
 namespace {
 
+// The names of a database file's indexes, as SQLite's own program reads them.
+QStringList indexNames(const QString& path)
+{
+    return TestSupport::sqlite3(path, QStringLiteral("select name from sqlite_master where type = 'index' order by 1;\n"))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // One installation: its account side, its database and its sync service.
 struct SyncDevice {
     SyncDevice(TestServer& server, const QString& deviceId, const QString& fileServer = {})
@@ -220,6 +227,22 @@ void TestDataSync::teamDevicesShareChanges()
     QVERIFY(await(b.sync.checkForUpdates(manager)));
     QCOMPARE(b.marks(), QStringList{"from A"});
     QCOMPARE(b.sync.dataGeneration(), 2);
+
+    // The copy went up without the record indexes, which would add a quarter
+    // to the zip of a busy shop; A keeps its own, and B made them on install.
+    const QString sent = QDir(b.device.path).filePath(QStringLiteral("sent.zip"));
+    QVERIFY(await(b.downloads.download(
+        DataSyncService::buildDownloadUrl(b.hosts, b.sync.databaseRecord().record().download_path), sent)));
+    QTemporaryDir unpacked;
+    const auto copy = ZipService::unzipRootFile(sent, unpacked.path(), QStringLiteral("FMDB.db"));
+    QVERIFY(copy);
+    QCOMPARE(SyncDevice::marksIn(*copy), QStringList{"from A"});
+    for (const char* name : {"exwarehouse_1_storage_time", "statisticsStorage_1_create_time"}) {
+        QVERIFY(!indexNames(*copy).contains(QLatin1String(name)));
+        QVERIFY(indexNames(a.database.databasePath()).contains(QLatin1String(name)));
+        QVERIFY(indexNames(b.database.databasePath()).contains(QLatin1String(name)));
+    }
+    QVERIFY(indexNames(*copy).contains(QStringLiteral("storage_1_kind_name")));
     QVERIFY(!await(b.sync.checkForUpdates(manager))); // nothing newer
     QVERIFY(!await(a.sync.checkForUpdates(manager))); // A made that version itself
 }
@@ -430,6 +453,8 @@ void TestDataSync::archivesMadeOnTheServerArrive()
     const QStringList archives = a.database.ensureArchivePaths();
     QCOMPARE(archives.size(), 1);
     QCOMPARE(QFileInfo(archives.first()).fileName(), QStringLiteral("fmdb_archive_1.db"));
+    // Made from a copy sent without the record indexes, it gets them as it is installed.
+    QVERIFY(indexNames(archives.first()).contains(QStringLiteral("statisticsStorage_1_storage_time")));
     const QString old = TestSupport::sqlite3(archives.first(),
                                              "select BG_goodsStorageTime from statisticsStorage_1 order by 1;\n");
     QCOMPARE(old.split('\n', Qt::SkipEmptyParts), (QStringList{"2024.05.01 09:00", "2024.12.31 23:59"}));

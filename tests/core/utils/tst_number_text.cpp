@@ -3,6 +3,11 @@
 
 #include <QtTest>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
 class TestNumberText : public QObject {
     Q_OBJECT
 
@@ -12,6 +17,7 @@ private slots:
     void forms();
     void rounding_data();
     void rounding();
+    void roundingReadsBackWhatIsPrinted();
     void compact_data();
     void compact();
     void parsing_data();
@@ -97,6 +103,11 @@ void TestNumberText::rounding_data()
     QTest::newRow("12.5 to three decimals") << 12.5 << 3 << 12.5 << "12.5";
     QTest::newRow("12.3456 to two") << 12.3456 << 2 << 12.35 << "12.35";
     QTest::newRow("integral untouched") << 1e20 << 2 << 1e20 << "100000000000000000000";
+    // The double nearest 2.675 lies below it; its shortest digits "2.675" decide.
+    QTest::newRow("2.675, shortest digits decide") << 2.675 << 2 << 2.68 << "2.68";
+    QTest::newRow("1.005, shortest digits decide") << 1.005 << 2 << 1.01 << "1.01";
+    QTest::newRow("23.45 - 12.3 × 2") << 23.45 - 12.3 * 2 << 2 << -1.15 << "-1.15";
+    QTest::newRow("tiny negative rounds to zero") << -0.001 << 2 << 0.0 << "0";
 }
 
 void TestNumberText::rounding()
@@ -107,7 +118,41 @@ void TestNumberText::rounding()
     QFETCH(QString, plain);
     const double result = NumberText::roundDecimals(value, decimals);
     QCOMPARE(result, rounded);
+    QVERIFY(!std::signbit(result) || rounded < 0);
     QCOMPARE(NumberText::plainNumber(result), plain);
+}
+
+void TestNumberText::roundingReadsBackWhatIsPrinted()
+{
+    // Rounding takes shortcuts around printing; the result must still be, to
+    // the last bit, the printed text read back (whole numbers stay as they
+    // are, -0 too). Values of every size, shop arithmetic of two-decimal
+    // figures, and near-halves.
+    std::mt19937_64 random(20261214);
+    std::uniform_int_distribution<long long> cents(-5'000'000, 5'000'000);
+    std::uniform_int_distribution<int> exponent(-12, 15);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    auto check = [](double value, int decimals) {
+        const QByteArray text = NumberText::fixedText(value, decimals).toLatin1();
+        double expected = value;
+        if (value != std::trunc(value))
+            std::from_chars(text.constData(), text.constData() + text.size(), expected);
+        const double result = NumberText::roundDecimals(value, decimals);
+        if (std::memcmp(&result, &expected, sizeof result) != 0)
+            QFAIL(qPrintable(QStringLiteral("%1 to %2 places: %3, printed %4")
+                                 .arg(value, 0, 'g', 17).arg(decimals).arg(result, 0, 'g', 17).arg(QString::fromLatin1(text))));
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double a = double(cents(random)) / 100;
+        const double b = double(cents(random) % 10000) / 100;
+        const double c = double(cents(random) % 5000) / 1000;
+        check(a, 2);
+        check(a - b * c, 2);
+        check(b * c, 3);
+        check(a / 1000 + 0.0005, 3);
+        check(std::nextafter(a + 0.005, 0.0), 2);
+        check(unit(random) * std::pow(10.0, exponent(random)), i % 7);
+    }
 }
 
 void TestNumberText::parsing_data()

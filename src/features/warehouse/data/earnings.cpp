@@ -7,11 +7,17 @@
 
 namespace Earnings {
 
+namespace {
+
+constexpr int kPageSize = 100;
+
+} // namespace
+
 EarningsData fetchPage(LocalDatabase& database, const StatisticsFilter& filter, int offset, int warehouseId)
 {
     EarningsData data;
     data.items = RecordPages::collect<EarningsItem>(
-        database, TableFamily::exwarehouse, warehouseId, filter.buildSqlWhere(true), offset, 100,
+        database, TableFamily::exwarehouse, warehouseId, filter.buildSqlWhere(true), offset, kPageSize,
                       [](Db::Query& page, QList<EarningsItem>& items) {
                           const int kind = page.column("BG_goodsKind");
                           const int name = page.column("BG_goodsName");
@@ -21,6 +27,7 @@ EarningsData fetchPage(LocalDatabase& database, const StatisticsFilter& filter, 
                           const int oldPurchase = page.column("BG_goodsOldPurchasePrice");
                           const int time = page.column("BG_goodsStorageTime");
                           const int customer = page.column("BG_customerName");
+                          items.reserve(kPageSize);
                           while (page.step()) {
                               EarningsItem item;
                               item.goodsKind = page.text(kind);
@@ -32,7 +39,7 @@ EarningsData fetchPage(LocalDatabase& database, const StatisticsFilter& filter, 
                               item.earnings = NumberText::roundMoney(item.amount - unitCost * item.count);
                               item.time = page.text(time);
                               item.customerName = page.text(customer);
-                              items.append(item);
+                              items.append(std::move(item));
                           }
                       });
     return data;

@@ -9,6 +9,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 Q_DECLARE_LOGGING_CATEGORY(lcDatabase)
@@ -17,17 +18,53 @@ namespace RecordPages {
 
 namespace {
 
-void bindAll(SQLite::Statement& statement, const QStringList& parameters)
+// Newest first; the row id parts records of the same minute. Walked backwards,
+// the storage-time index gives this order without a sort.
+constexpr const char* kOrder = " order by BG_goodsStorageTime desc, BG_bg_id desc";
+
+int bindAll(Db::Query& statement, const QStringList& parameters)
 {
     int index = 1;
     for (const QString& parameter : parameters)
-        statement.bind(index++, parameter.toStdString());
+        statement.bind(index++, parameter);
+    return index;
 }
+
+// A statement for one file's share of a page. The main file's recurring ones
+// are kept by the connection and reset when done, so none keeps holding its
+// read lock; the others go when done.
+class Statement {
+public:
+    Statement(LocalDatabase& database, SQLite::Database& db, bool keep, const std::string& sql)
+    {
+        if (!keep) {
+            m_owned = std::make_unique<Db::Query>(db, sql);
+            m_query = m_owned.get();
+        } else {
+            m_query = &database.cachedQuery(sql);
+        }
+    }
+    ~Statement()
+    {
+        if (!m_owned)
+            m_query->reset();
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    Db::Query& operator*() const { return *m_query; }
+    Db::Query* operator->() const { return m_query; }
+
+private:
+    std::unique_ptr<Db::Query> m_owned;
+    Db::Query* m_query = nullptr;
+};
 
 std::unique_ptr<SQLite::Database> openArchive(const QString& path)
 {
     try {
-        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY);
+        // The busy timeout rides out another connection committing the archive's indexes.
+        auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READONLY,
+                                                     LocalDatabase::kBusyTimeoutMs);
         // SQLite opens lazily; reading the schema tells a damaged file at once.
         db->exec("select count(*) from sqlite_master");
         return db;
@@ -44,43 +81,108 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
 {
     const std::string table = tableName(family, warehouseId);
     const std::string sql = where.sql.toStdString();
-    int remaining = limit;
+    // What an archive's remembered count is for: this table under this filter.
+    const std::string countKey = table + sql + '\x1f' + where.parameters.join(QChar(0x1f)).toStdString();
+    qint64 remaining = limit;
     qint64 skip = std::max(0, offset);
 
-    // Archives are opened one at a time and closed before the next, also when an error ends the walk.
-    auto readFrom = [&](SQLite::Database& db) {
+    // Reads the file's share of the page. `archive` is empty for the main file.
+    auto readFrom = [&](SQLite::Database& db, const QString& archive) {
         if (!Db::tableExists(db, table))
             return;
-        SQLite::Statement count(db, "select count(*) as c from " + table + sql);
-        bindAll(count, where.parameters);
-        const qint64 rows = count.executeStep() ? count.getColumn(0).getInt64() : 0;
-        if (rows <= 0)
-            return;
-        if (skip >= rows) {
-            skip -= rows;
+        const bool isArchive = !archive.isEmpty();
+        std::optional<qint64> rows;
+        if (isArchive)
+            rows = database.archiveRowCount(archive, countKey);
+        if (rows && skip >= *rows) {
+            skip -= *rows;
             return;
         }
-        const qint64 take = std::min<qint64>(rows - skip, remaining);
-        Db::Query page(db, "select * from " + table + sql + " order by BG_goodsStorageTime desc, BG_bg_id desc limit ? offset ?");
-        int index = 1;
-        for (const QString& parameter : where.parameters)
-            page.bind(index++, parameter);
-        page.bind(index++, take);
-        page.bind(index, skip);
-        readPage(page);
-        remaining -= int(take);
+        // Archives are opened for each page: only the main file's statements are kept.
+        const bool keep = !isArchive;
+        // A count of a time range reads the index alone. One that tests each
+        // row scans the file: worth it for an archive, whose count is kept for
+        // the next pages, and in file order a scan beats the index's order
+        // when the page lies beyond the file.
+        if (skip > 0 && !rows && (!where.testsEachRow || isArchive)) {
+            const Statement count(database, db, keep, "select count(*) from " + table + sql);
+            bindAll(*count, where.parameters);
+            rows = count->step() ? count->integer(0) : 0;
+            if (isArchive)
+                database.rememberArchiveRowCount(archive, countKey, *rows);
+            if (skip >= *rows) {
+                skip -= *rows;
+                return;
+            }
+        }
+        std::optional<Statement> page;
+        if (skip == 0) {
+            // The page starts here: the limit stops the walk.
+            page.emplace(database, db, keep, "select * from " + table + sql + kOrder + " limit ?");
+            (*page)->bind(bindAll(**page, where.parameters), remaining);
+        } else if (!where.testsEachRow) {
+            page.emplace(database, db, keep, "select * from " + table + sql + kOrder + " limit ? offset ?");
+            const int index = bindAll(**page, where.parameters);
+            (*page)->bind(index, remaining);
+            (*page)->bind(index + 1, skip);
+        } else {
+            // The main file changes, so its count would be a scan each time:
+            // the ids in page order are read instead, only up to the end of the
+            // page, and through the whole file only when the page lies beyond
+            // it, which then is its count. (An archive, counted above, holds the page.)
+            std::vector<qint64> onPage;
+            qint64 seen = 0;
+            {
+                const Statement ids(database, db, keep, "select rowid from " + table + sql + kOrder);
+                bindAll(*ids, where.parameters);
+                while (qint64(onPage.size()) < remaining && ids->step()) {
+                    if (seen++ >= skip)
+                        onPage.push_back(ids->integer(0));
+                }
+            }
+            if (onPage.empty()) {
+                skip -= seen;
+                return;
+            }
+            std::string marks = "?";
+            for (std::size_t i = 1; i < onPage.size(); ++i)
+                marks += ",?";
+            // Their number varies: not worth keeping.
+            page.emplace(database, db, false, "select * from " + table + " where rowid in (" + marks + ")" + kOrder);
+            int index = 1;
+            for (const qint64 id : onPage)
+                (*page)->bind(index++, id);
+        }
+        const qint64 wanted = remaining;
+        readPage(**page);
+        const qint64 read = (*page)->rowsRead();
+        // A share cut short by the file's end gives the file's count.
+        if (isArchive && read < wanted && !rows)
+            database.rememberArchiveRowCount(archive, countKey, skip + read);
+        remaining -= read;
         skip = 0;
     };
 
-    readFrom(database.open());
-    for (const QString& path : database.ensureArchivePaths()) {
+    {
+        SQLite::Database& db = database.open();
+        // Past the first row the main file takes two statements, and a booking
+        // on the writing connection could land between them: one read
+        // transaction keeps both on one state.
+        std::optional<Db::Transaction> snapshot;
+        if (skip > 0)
+            snapshot.emplace(db);
+        readFrom(db, {});
+    }
+    if (remaining < 1)
+        return;
+    for (const QString& path : database.indexedArchivePaths()) {
         if (remaining < 1)
             break;
         std::unique_ptr<SQLite::Database> archive = openArchive(path);
         if (!archive)
             continue;
         try {
-            readFrom(*archive);
+            readFrom(*archive, path);
         } catch (const SQLite::Exception& error) {
             // A damaged archive must not hide the records of the others.
             qCWarning(lcDatabase) << "skipping unreadable archive" << path << error.what();

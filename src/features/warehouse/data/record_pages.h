@@ -36,7 +36,10 @@ QList<Row> collect(LocalDatabase& database, TableFamily family, int warehouseId,
     walk(database, family, warehouseId, where, offset, limit, [&](Db::Query& page) {
         QList<Row> fromFile;
         readPage(page, fromFile);
-        rows.append(std::move(fromFile));
+        if (rows.isEmpty())
+            rows = std::move(fromFile);
+        else
+            rows.append(std::move(fromFile));
     });
     return rows;
 }

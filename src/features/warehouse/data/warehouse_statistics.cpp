@@ -11,23 +11,33 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 using NumberText::parseStoredDouble;
 
 namespace {
 
-double sumQuery(SQLite::Database& db, const std::string& sql, const QString& parameter)
+// The sums of one row of aggregates; a sum over no rows (null) as 0.
+std::vector<double> sumQuery(SQLite::Database& db, const std::string& sql, const QString& parameter)
 {
     SQLite::Statement query(db, sql);
     query.bind(1, parameter.toStdString());
-    if (!query.executeStep() || query.getColumn(0).isNull())
-        return 0;
-    return query.getColumn(0).getDouble();
+    std::vector<double> sums(std::size_t(query.getColumnCount()), 0.0);
+    if (query.executeStep()) {
+        for (int i = 0; i < query.getColumnCount(); ++i)
+            sums[std::size_t(i)] = query.getColumn(i).isNull() ? 0 : query.getColumn(i).getDouble();
+    }
+    return sums;
 }
 
-// A numeric text as SQLite reads it: trimmed, blank as 0.
+// A numeric text as SQLite reads it: trimmed, blank or null as 0. (Written
+// without nullif and coalesce on the text: each of those copies the text, a
+// third of the month figures' time; cast('' as real) is 0 already.)
 std::string realOf(const std::string& column)
 {
-    return "cast(coalesce(nullif(trim(" + column + "), ''), '0') as real)";
+    return "coalesce(cast(trim(" + column + ") as real), 0.0)";
 }
 
 } // namespace
@@ -88,19 +98,18 @@ WarehouseSummary WarehouseRepository::fetchSummary(int nearExpiryDays, int wareh
         summary.inventoryCost = NumberText::roundMoney(cost);
     }
 
-    // Monthly figures count records by their creation time.
+    // Monthly figures count records by their creation time, each table in one
+    // pass along its creation-time index.
     const std::string monthWhere = " where BG_bg_createTime like ?";
-    for (const auto& [table, quantityField, amountField] :
-         {std::tuple{stockIn, &summary.monthInQuantity, &summary.monthInAmount},
-          std::tuple{stockOut, &summary.monthOutQuantity, &summary.monthOutAmount}}) {
-        if (!Db::tableExists(db, table))
-            continue;
-        *quantityField = NumberText::roundQuantity(
-            sumQuery(db, "select sum(" + realOf("BG_goodsCount") + ") as total from " + table + monthWhere, month));
-        const char* amountColumn = Db::hasColumn(db, table, "BG_goodsPrice") ? "BG_goodsPrice" : "BG_goodsSinglePrice";
-        *amountField = NumberText::roundMoney(sumQuery(
-            db, std::string("select sum(cast(coalesce(") + amountColumn + ", '0') as real)) as total from " + table + monthWhere,
-            month));
+    auto amountSum = [&db](const std::string& table, const char* alias) {
+        const std::string prefix = alias ? std::string(alias) + "." : std::string();
+        const char* column = Db::hasColumn(db, table, "BG_goodsPrice") ? "BG_goodsPrice" : "BG_goodsSinglePrice";
+        return "sum(" + realOf(prefix + "BG_goodsCount") + "), sum(coalesce(cast(" + prefix + column + " as real), 0.0))";
+    };
+    if (Db::tableExists(db, stockIn)) {
+        const std::vector<double> sums = sumQuery(db, "select " + amountSum(stockIn, nullptr) + " from " + stockIn + monthWhere, month);
+        summary.monthInQuantity = NumberText::roundQuantity(sums[0]);
+        summary.monthInAmount = NumberText::roundMoney(sums[1]);
     }
 
     if (Db::tableExists(db, stockOut)) {
@@ -108,32 +117,47 @@ WarehouseSummary WarehouseRepository::fetchSummary(int nearExpiryDays, int wareh
         const std::string amount = realOf("e.BG_goodsPrice");
         std::string fallbackCost = "coalesce(";
         if (hasStorage)
-            fallbackCost += "(select case when nullif(trim(s.BG_goodsSinglePrice), '') is not null then cast(s.BG_goodsSinglePrice as real) "
-                            "when nullif(trim(s.BG_purchasePrice), '') is not null then cast(s.BG_purchasePrice as real) else 0 end from "
+            fallbackCost += "(select case when trim(s.BG_goodsSinglePrice) <> '' then cast(s.BG_goodsSinglePrice as real) "
+                            "when trim(s.BG_purchasePrice) <> '' then cast(s.BG_purchasePrice as real) else 0 end from "
                 + storage + " s where s.BG_goodsKind = e.BG_goodsKind and s.BG_goodsName = e.BG_goodsName order by "
                 + realOf("s.BG_sortNum") + " asc limit 1), ";
         if (hasSn)
             fallbackCost += "(select cast(sn.BG_purchasePrice as real) from " + sn
-                + " sn where sn.BG_snCode = e.BG_goodsQRCode and nullif(trim(sn.BG_purchasePrice), '') is not null "
+                + " sn where sn.BG_snCode = e.BG_goodsQRCode and trim(sn.BG_purchasePrice) <> '' "
                   "order by sn.BG_bg_id desc limit 1), ";
         fallbackCost += "0)";
-        std::string sql = "select sum(case when coalesce(e.BG_isAllot, '') = 'yes' or coalesce(e.BG_goodsMark, '') like '%盘出%' or "
-            + quantity + " = 0 then 0 when nullif(trim(coalesce(e.BG_goodsOldPurchasePrice, '')), '') is not null then " + amount
+        // A null flag, remark or old price tests false here, as the blank text would.
+        std::string earnings = "sum(case when e.BG_isAllot = 'yes' or e.BG_goodsMark like '%盘出%' or "
+            + quantity + " = 0 then 0 when trim(e.BG_goodsOldPurchasePrice) <> '' then " + amount
             + " - cast(trim(e.BG_goodsOldPurchasePrice) as real) * " + quantity;
         if (Db::hasColumn(db, stockOut, "BG_totalPurchasePrice"))
-            sql += " when " + realOf("e.BG_totalPurchasePrice") + " > 0 then " + amount + " - " + realOf("e.BG_totalPurchasePrice");
-        sql += " else " + amount + " - " + fallbackCost + " * " + quantity + " end) as total from " + stockOut
-            + " e where e.BG_bg_createTime like ?";
-        summary.monthEarnings = NumberText::roundMoney(sumQuery(db, sql, month));
+            earnings += " when " + realOf("e.BG_totalPurchasePrice") + " > 0 then " + amount + " - " + realOf("e.BG_totalPurchasePrice");
+        earnings += " else " + amount + " - " + fallbackCost + " * " + quantity + " end)";
+        const std::vector<double> sums = sumQuery(
+            db, "select " + amountSum(stockOut, "e") + ", " + earnings + " from " + stockOut + " e where e.BG_bg_createTime like ?",
+            month);
+        summary.monthOutQuantity = NumberText::roundQuantity(sums[0]);
+        summary.monthOutAmount = NumberText::roundMoney(sums[1]);
+        summary.monthEarnings = NumberText::roundMoney(sums[2]);
     }
 
     if (Db::tableExists(db, fresh)) {
         const QDateTime limit = now.addDays(nearExpiryDays);
         SQLite::Statement batches(db, "select BG_expirationTime from " + fresh
-                                          + " where coalesce(nullif(trim(BG_expirationTime), ''), '') != ''");
+                                          + " where trim(BG_expirationTime) <> ''");
+        // Batches share a few hundred expiry texts, and each reading is a
+        // local-time conversion (a time-zone lookup): each text is read once.
+        std::unordered_map<std::string, bool, Db::TextHash, std::equal_to<>> nearByText;
         while (batches.executeStep()) {
-            const auto expiry = parseExpiryDateTime(Db::text(batches, 0));
-            if (expiry && *expiry <= limit)
+            const char* raw = Db::rawText(batches, 0);
+            const std::string_view text = raw ? std::string_view(raw, std::size_t(batches.getColumn(0).getBytes()))
+                                              : std::string_view();
+            auto known = nearByText.find(text);
+            if (known == nearByText.end()) {
+                const auto expiry = parseExpiryDateTime(Db::text(batches, 0));
+                known = nearByText.emplace(std::string(text), expiry && *expiry <= limit).first;
+            }
+            if (known->second)
                 ++summary.nearExpiryCount;
         }
     }
@@ -149,7 +173,7 @@ QList<TopSellingProduct> WarehouseRepository::fetchTopSellingProducts()
         return products;
     SQLite::Statement query(db, "select BG_goodsName, sum(" + realOf("BG_goodsPrice") + ") as total from (select "
                                 "BG_goodsKind, BG_goodsName, BG_goodsPrice from " + stockOut
-                                    + " order by BG_goodsStorageTime desc limit 1000) group by BG_goodsKind, "
+                                    + " order by BG_goodsStorageTime desc, BG_bg_id desc limit 1000) group by BG_goodsKind, "
                                       "BG_goodsName having total > 0 order by total desc limit 10");
     while (query.executeStep())
         products.append({Db::text(query, 0), NumberText::roundMoney(query.getColumn(1).getDouble())});

@@ -48,5 +48,6 @@ StatisticsFilter::Where StatisticsFilter::buildSqlWhere(bool isStockOut) const
     appendIn(conditions, parameters, "BG_goodsKind", kinds);
     appendIn(conditions, parameters, "BG_goodsName", names);
     appendIn(conditions, parameters, party, parties);
-    return {QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")), parameters};
+    const bool testsEachRow = !word.isEmpty() || !kinds.isEmpty() || !names.isEmpty() || !parties.isEmpty();
+    return {QStringLiteral(" where ") + conditions.join(QStringLiteral(" and ")), parameters, testsEachRow};
 }

@@ -26,6 +26,10 @@ struct StatisticsFilter {
     struct Where {
         QString sql;              // "" or " where …"
         QStringList parameters;   // bound in order to the "?" of `sql`
+        // Whether it tests more than the storage time: then only reading each
+        // row tells whether it matches, and counting the matches of a file
+        // costs as much as reading it through.
+        bool testsEachRow = false;
     };
     // The where clause over stock-out records (party = customer) or stock-in
     // records (party = supplier); every value is a parameter.
