@@ -37,8 +37,8 @@ Item {
     Component { id: dashboardPage; DashboardPage {} }
     Component { id: profilePage; ProfilePage {} }
     Component { id: cashierPage; CashierPage {} }
-    Component { id: combinationPage; PendingFeaturePage { functionId: "combo"; titleZh: "组合销售"; titleEn: "Combo Sales" } }
-    Component { id: preStockPage; PendingFeaturePage { functionId: "replenishment"; titleZh: "预入库"; titleEn: "Pre-Stock" } }
+    Component { id: combinationPage; CombinationPage {} }
+    Component { id: preStockPage; PreStockPage {} }
     Component { id: settingsPage; PendingFeaturePage { titleZh: "设置"; titleEn: "Settings" } }
 
     MobileUnsupportedGate {

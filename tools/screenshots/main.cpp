@@ -2,6 +2,7 @@
 //   xvfb-run -a stockmere-screenshots OUTDIR
 // Each page in Chinese and English, light and dark.
 #include "features/auth/models/user_model.h"
+#include "features/cashier/controllers/combo_list_controller.h"
 #include "features/profile/controllers/profile_quick_target.h"
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
@@ -282,6 +283,102 @@ void shootCashier(QQuickWindow* window, const QString& suffix, const std::functi
     wait(200);
 }
 
+// The combination and pre-stock pages: a bundle made through the edit dialog
+// and sold, a pre-stock order made and booked.
+void shootCombos(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save,
+                 AppContext& context)
+{
+    for (const bool preStock : {false, true}) {
+        const QString base = preStock ? QStringLiteral("prestock") : QStringLiteral("combo");
+        context.router.push(preStock ? AppRouter::kPreStock : AppRouter::kCombination);
+        QObject* panel = nullptr;
+        waitFor([&] { return (panel = findNamed(window, preStock ? "preStockPanel" : "combinationPanel")) != nullptr; }, 3000);
+        QObject* list = panel ? panel->property("controller").value<QObject*>() : nullptr;
+        if (!list || !waitFor([&] { return !list->property("loading").toBool(); }, 5000)) {
+            context.router.pop();
+            continue;
+        }
+        context.toast.hide();
+        save(base + QStringLiteral("_empty") + suffix);
+        QObject* edit = panel->property("editDialog").value<QObject*>();
+        QObject* form = edit ? edit->property("form").value<QObject*>() : nullptr;
+        if (!form) {
+            context.router.pop();
+            continue;
+        }
+        QMetaObject::invokeMethod(edit, "openFor", Q_ARG(QVariant, -1));
+        wait(300);
+        save(base + QStringLiteral("_edit_new") + suffix);
+        QObject* picker = edit->property("picker").value<QObject*>();
+        QMetaObject::invokeMethod(picker, "openPicker");
+        waitFor([&] { return !form->property("loadingPicker").toBool(); }, 3000);
+        wait(300);
+        save(base + QStringLiteral("_picker") + suffix);
+        QMetaObject::invokeMethod(picker, "pick", Q_ARG(QVariant, 0));
+        wait(300);
+        save(base + QStringLiteral("_quantity") + suffix);
+        QObject* quantity = edit->property("quantityDialog").value<QObject*>();
+        QMetaObject::invokeMethod(quantity, "close");
+        for (const auto& [name, count] : {std::pair {"可乐 330ml", "2"}, std::pair {"纯棉T恤", "1"}, std::pair {"鲜牛奶 1L", "1.5"}}) {
+            QMetaObject::invokeMethod(form, "setSearch", Q_ARG(QString, QString::fromUtf8(name)));
+            bool added = false;
+            QMetaObject::invokeMethod(form, "addPicked", Q_RETURN_ARG(bool, added), Q_ARG(int, 0), Q_ARG(QString, QString::fromLatin1(count)));
+        }
+        QMetaObject::invokeMethod(form, "setSearch", Q_ARG(QString, QString()));
+        form->setProperty("name", preStock ? QStringLiteral("周一到货 / Monday delivery") : QStringLiteral("早餐套装 / Breakfast set"));
+        wait(300);
+        save(base + QStringLiteral("_edit_lines") + suffix);
+        QMetaObject::invokeMethod(edit, "close");
+        QMetaObject::invokeMethod(list, "save", Q_ARG(int, -1), Q_ARG(ComboEditForm*, qobject_cast<ComboEditForm*>(form)));
+        waitFor([&] { return !list->property("loading").toBool(); }, 3000);
+        wait(300);
+        context.toast.hide();
+        save(base + QStringLiteral("_tiles") + suffix);
+        if (!preStock) {
+            QObject* sell = panel->property("sellDialog").value<QObject*>();
+            QMetaObject::invokeMethod(sell, "openFor", Q_ARG(QVariant, 0));
+            wait(300);
+            save(base + QStringLiteral("_sell") + suffix);
+            QMetaObject::invokeMethod(sell, "confirm");
+            waitFor([&] { return !list->property("busy").toBool(); }, 5000);
+            wait(200);
+            save(base + QStringLiteral("_sold") + suffix);
+            context.toast.hide();
+            QObject* history = panel->property("historyPage").value<QObject*>();
+            QMetaObject::invokeMethod(history, "openHistory");
+            waitFor([&] { return !list->property("loadingHistory").toBool(); }, 3000);
+            wait(300);
+            save(base + QStringLiteral("_history") + suffix);
+            if (QObject* detail = history->property("detail").value<QObject*>()) {
+                QVariantMap order;
+                QMetaObject::invokeMethod(list, "orderAt", Q_RETURN_ARG(QVariantMap, order), Q_ARG(int, 0));
+                QMetaObject::invokeMethod(detail, "openOrder", Q_ARG(QVariant, order));
+                wait(300);
+                save(base + QStringLiteral("_detail") + suffix);
+                QMetaObject::invokeMethod(detail, "close");
+            }
+            QMetaObject::invokeMethod(history, "close");
+        } else {
+            callQml(window, "preStockBookDialog", "openFor", 0);
+            save(base + QStringLiteral("_book") + suffix);
+            if (QObject* book = findPopup(window->contentItem(), QStringLiteral("preStockBookDialog"))) {
+                QMetaObject::invokeMethod(book, "close");
+                QMetaObject::invokeMethod(book, "confirmed");
+            }
+            waitFor([&] { return !list->property("busy").toBool(); }, 5000);
+            wait(200);
+            save(base + QStringLiteral("_booked") + suffix);
+            context.toast.hide();
+            list->setProperty("showDone", true);
+            wait(300);
+            save(base + QStringLiteral("_done") + suffix);
+        }
+        wait(200);
+        context.router.pop();
+        wait(200);
+    }
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -507,6 +604,7 @@ int main(int argc, char** argv)
             context.toast.hide();
             save(QStringLiteral("cashier_page") + suffix);
             context.router.pop();
+            shootCombos(window, suffix, save, context);
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");

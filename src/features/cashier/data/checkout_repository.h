@@ -50,9 +50,11 @@ public:
     static QVariantMap _itemMap(const ModelRecord& model);
     static double _d(const QString& value);
 
+    // Writes the order and its lines inside the caller's transaction.
+    void insertOrder(SQLite::Database& db, const CheckoutOrder& order, int warehouseId, bool isCombination);
+
 private:
     QDateTime now() const;
-    void insertOrder(SQLite::Database& db, const CheckoutOrder& order, int warehouseId, bool isCombination);
 
     LocalDatabase& m_database;
     Clock m_clock;

@@ -169,6 +169,7 @@ QVariant GoodsPickerModel::data(const QModelIndex& index, int role) const
     case StockTextRole: return wholeOrTwo(goods.count);
     case PriceTextRole: return money(goods.salePrice > 0 ? goods.salePrice : goods.price);
     case SerialRole: return goods.isSN;
+    case UnitRole: return goods.firstUnit;
     default: return {};
     }
 }
@@ -179,7 +180,8 @@ QHash<int, QByteArray> GoodsPickerModel::roleNames() const
             {GoodsKindRole, "goodsKind"},
             {StockTextRole, "stockText"},
             {PriceTextRole, "priceText"},
-            {SerialRole, "serial"}};
+            {SerialRole, "serial"},
+            {UnitRole, "unit"}};
 }
 
 // ---------------------------------------------------------------- history
@@ -254,6 +256,14 @@ QVariant CheckoutHistoryModel::data(const QModelIndex& index, int role) const
         return title;
     }
     case SubtitleRole: {
+        if (m_combination) {
+            QString subtitle = shortTime(order.timeIso);
+            if (!order.remark.isEmpty())
+                subtitle += gap + order.remark;
+            if (!order.customerName.isEmpty())
+                subtitle += gap + order.customerName;
+            return subtitle;
+        }
         QString subtitle = shortTime(order.timeIso) + gap + order.salesman;
         if (order.debt)
             subtitle += gap + (m_english ? QStringLiteral("Credit") : QStringLiteral("赊账"));

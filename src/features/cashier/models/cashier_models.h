@@ -65,6 +65,7 @@ public:
         StockTextRole,
         PriceTextRole,
         SerialRole,
+        UnitRole,
     };
 
     explicit GoodsPickerModel(QObject* parent = nullptr);
@@ -107,6 +108,8 @@ public:
     void setCancelledTab(bool cancelled);
     bool cancelledTab() const { return m_cancelled; }
     void setEnglish(bool english);
+    // Combination sales: the subtitle names the combination and the customer.
+    void setCombination(bool combination) { m_combination = combination; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -120,6 +123,7 @@ private:
 
     const QList<CheckoutOrder>* m_orders = nullptr;
     bool m_cancelled = false;
+    bool m_combination = false;
     bool m_english = false;
     QVector<int> m_rows;
 };

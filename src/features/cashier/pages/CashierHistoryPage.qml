@@ -12,6 +12,12 @@ Popup {
     objectName: "cashierHistoryPage"
     required property var controller
     readonly property alias detail: detail
+    // The combination-sale history uses the same page.
+    property bool isCombination: false
+    property string titleText: root.isCombination ? AppStrings.text("组合销售历史", "Combo Sales History")
+                                                  : AppStrings.text("收银历史", "Checkout History")
+    property string emptyText: root.isCombination ? AppStrings.text("暂无销售记录", "No records")
+                                                  : AppStrings.text("暂无收银记录", "No records")
 
     parent: Overlay.overlay
     x: 0
@@ -26,6 +32,9 @@ Popup {
     function openHistory() {
         tabs.currentIndex = 0
         root.controller.showCancelled(false)
+        // The combination sales are read when the page opens.
+        if (root.isCombination)
+            root.controller.loadHistory()
         root.open()
     }
 
@@ -49,7 +58,7 @@ Popup {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: AppStrings.text("收银历史", "Checkout History")
+                    text: root.titleText
                     color: AppTheme.text
                     font.pixelSize: 20
                     font.bold: true
@@ -87,7 +96,7 @@ Popup {
                 objectName: "historyEmpty"
                 anchors.centerIn: parent
                 visible: !root.controller.loadingHistory && orders.count === 0
-                text: AppStrings.text("暂无收银记录", "No records")
+                text: root.emptyText
                 color: AppTheme.secondaryText
                 font.pixelSize: 15
             }
@@ -154,5 +163,6 @@ Popup {
 
     CheckoutDetailPage {
         id: detail
+        isCombination: root.isCombination
     }
 }

@@ -190,10 +190,33 @@ Item {
         }
     }
 
+    Loader {
+        objectName: "combinationSlot"
+        anchors.fill: parent
+        active: root.controller.panelFunction === "combo"
+        visible: active
+        sourceComponent: CombinationPanel {
+            dashboard: root.controller
+            warehouseId: root.controller.warehouseId
+        }
+    }
+
+    Loader {
+        objectName: "preStockSlot"
+        anchors.fill: parent
+        active: root.controller.panelFunction === "replenishment"
+        visible: active
+        sourceComponent: PreStockPanel {
+            dashboard: root.controller
+            warehouseId: root.controller.warehouseId
+        }
+    }
+
     PendingPanel {
         objectName: "salesPanel"
         anchors.fill: parent
-        visible: root.controller.panelFunction.length > 0 && root.controller.panelFunction !== "cashier"
+        visible: root.controller.panelFunction.length > 0
+                 && ["cashier", "combo", "replenishment"].indexOf(root.controller.panelFunction) < 0
         functionId: root.controller.panelFunction
     }
 

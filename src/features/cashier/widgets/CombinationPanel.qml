@@ -1,0 +1,7 @@
+import Stockmere
+
+// The combinations of the warehouse.
+ComboListPanel {
+    objectName: "combinationPanel"
+    preStock: false
+}

@@ -1,0 +1,7 @@
+import Stockmere
+
+// The pre-stock orders of the warehouse.
+ComboListPanel {
+    objectName: "preStockPanel"
+    preStock: true
+}
