@@ -319,7 +319,12 @@ void shootCombos(QQuickWindow* window, const QString& suffix, const std::functio
         save(base + QStringLiteral("_quantity") + suffix);
         QObject* quantity = edit->property("quantityDialog").value<QObject*>();
         QMetaObject::invokeMethod(quantity, "close");
-        for (const auto& [name, count] : {std::pair {"可乐 330ml", "2"}, std::pair {"纯棉T恤", "1"}, std::pair {"鲜牛奶 1L", "1.5"}}) {
+        // A pre-stock order of goods whose stock-in needs no choice (a specification goods with
+        // several specifications cannot say where its stock goes).
+        const std::vector<std::pair<const char*, const char*>> lines = preStock
+            ? std::vector<std::pair<const char*, const char*>> {{"可乐 330ml", "24"}, {"散装红枣", "2.5"}, {"鲜牛奶 1L", "6"}}
+            : std::vector<std::pair<const char*, const char*>> {{"可乐 330ml", "2"}, {"纯棉T恤", "1"}, {"鲜牛奶 1L", "1.5"}};
+        for (const auto& [name, count] : lines) {
             QMetaObject::invokeMethod(form, "setSearch", Q_ARG(QString, QString::fromUtf8(name)));
             bool added = false;
             QMetaObject::invokeMethod(form, "addPicked", Q_RETURN_ARG(bool, added), Q_ARG(int, 0), Q_ARG(QString, QString::fromLatin1(count)));
@@ -359,9 +364,10 @@ void shootCombos(QQuickWindow* window, const QString& suffix, const std::functio
             }
             QMetaObject::invokeMethod(history, "close");
         } else {
-            callQml(window, "preStockBookDialog", "openFor", 0);
-            save(base + QStringLiteral("_book") + suffix);
             if (QObject* book = findPopup(window->contentItem(), QStringLiteral("preStockBookDialog"))) {
+                QMetaObject::invokeMethod(book, "openFor", Q_ARG(QVariant, 0));
+                wait(300);
+                save(base + QStringLiteral("_book") + suffix);
                 QMetaObject::invokeMethod(book, "close");
                 QMetaObject::invokeMethod(book, "confirmed");
             }

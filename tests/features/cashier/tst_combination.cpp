@@ -112,6 +112,7 @@ private slots:
     void saleRefusalsBookNothing();
     void saleKeepsBreakdownsSold();
     void preStockBookedOnce();
+    void preStockFailureBooksNothing_data();
     void preStockFailureBooksNothing();
     void controllerIgnoresRepeats();
     void editForm();
@@ -329,14 +330,26 @@ void TestCombination::preStockBookedOnce()
     QCOMPARE(shop.preStock.confirmInbound(CombinationModel {}, 1), std::optional<QString>(QStringLiteral("该预入库单暂无商品")));
 }
 
+void TestCombination::preStockFailureBooksNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    // Neither names where its stock goes: codes, or one of several specifications.
+    QTest::newRow("serial goods") << "数码" << "手机";
+    QTest::newRow("several specifications") << "服装" << "衬衫";
+}
+
 void TestCombination::preStockFailureBooksNothing()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
     Shop shop;
-    // A serial goods cannot be stocked in without its codes: the whole order stays pending.
-    shop.preStock.saveOrder({cola(5), item("数码", "手机", 1, 1200)}, QStringLiteral("混合"), QStringLiteral("PRE1"), 1);
+    // A later line refused: the lines before it are not booked and the order stays pending.
+    shop.preStock.saveOrder({cola(5), item(kind, name, 1, 1200)}, QStringLiteral("混合"), QStringLiteral("PRE1"), 1);
     const QString before = shop.state();
     const std::optional<QString> refusal = shop.preStock.confirmInbound(shop.preStock.fetchOrders(1)[0].second, 1);
-    QVERIFY(refusal && !refusal->isEmpty());
+    QVERIFY(refusal);
+    QVERIFY2(refusal->contains(name), qPrintable(*refusal));
     QCOMPARE(shop.state(), before);
     QCOMPARE(shop.preStock.fetchOrders(1)[0].first, false);
 }
@@ -371,6 +384,9 @@ void TestCombination::controllerIgnoresRepeats()
     await(orders.read(1));
     QCOMPARE(orders.tiles()->rowCount(), 1);
     QSignalSpy booked(&orders, &ComboListController::finished);
+    // No such tile: nothing happens, and nothing is reported as done.
+    orders.book(5);
+    QCOMPARE(booked.size(), 0);
     orders.book(0);
     orders.book(0);
     QTRY_VERIFY(!orders.busy());

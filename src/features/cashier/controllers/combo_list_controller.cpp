@@ -248,8 +248,9 @@ QCoro::Task<bool> ComboListController::removeTile(int row)
 
 void ComboListController::sell(int row, const QString& setsText)
 {
+    // Nothing to do is not a sale: no message at all.
     const std::optional<int> sets = setsFrom(setsText);
-    if (!sets || m_busy)
+    if (!sets || m_busy || m_preStock || !m_tiles.ownerAt(row))
         return;
     QCoro::connect(sellTile(row, *sets), this, [this](std::optional<QString> message) {
         emit finished(QStringLiteral("sell"), message.value_or(QString()));
@@ -258,7 +259,7 @@ void ComboListController::sell(int row, const QString& setsText)
 
 void ComboListController::book(int row)
 {
-    if (m_busy)
+    if (m_busy || !m_preStock || !m_tiles.ownerAt(row) || m_tiles.doneAt(row))
         return;
     QCoro::connect(bookTile(row), this, [this](std::optional<QString> message) {
         emit finished(QStringLiteral("book"), message.value_or(QString()));
