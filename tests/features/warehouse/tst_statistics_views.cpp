@@ -436,9 +436,10 @@ void TestStatisticsViews::loadMoreAppendsTheNextPage()
     QCOMPARE(shop.panel.records()->count(), 100);
     QVERIFY(shop.panel.hasMore());
     QSignalSpy inserted(shop.panel.records(), &QAbstractItemModel::rowsInserted);
+    // A fast read may already be done here (a finished future resumes at once);
+    // either way the second press adds nothing: the page is loading, or the last.
     shop.panel.loadMore();
-    QVERIFY(shop.panel.loadingMore());
-    shop.panel.loadMore(); // ignored while the page loads
+    shop.panel.loadMore();
     QTRY_VERIFY(!shop.panel.loadingMore());
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(shop.panel.records()->count(), 130);
