@@ -111,6 +111,8 @@ private slots:
     void saleRefusalsBookNothing_data();
     void saleRefusalsBookNothing();
     void saleKeepsBreakdownsSold();
+    void serialCodesChosenAtSale_data();
+    void serialCodesChosenAtSale();
     void preStockBookedOnce();
     void preStockFailureBooksNothing_data();
     void preStockFailureBooksNothing();
@@ -294,6 +296,36 @@ void TestCombination::saleKeepsBreakdownsSold()
              QStringLiteral("2032.01.01 00:00=2"));
     QCOMPARE(shop.one("select BG_goodsQRCode from storage_1 where BG_goodsName = '手机'"), QStringLiteral("A3"));
     QCOMPARE(shop.stock(QStringLiteral("手机")), 1.0);
+}
+
+void TestCombination::serialCodesChosenAtSale_data()
+{
+    QTest::addColumn<QStringList>("chosen");
+    QTest::addColumn<QString>("message"); // empty: sold
+    QTest::addColumn<QString>("left");
+    QTest::newRow("chosen codes leave") << QStringList {"A3", "A1"} << "" << "A2";
+    QTest::newRow("too few") << QStringList {"A3"} << "手机 需选择 2 个序列号" << "A1,A2,A3";
+    QTest::newRow("not held") << QStringList {"A3", "B9"} << "序列号不在库存中：B9" << "A1,A2,A3";
+    QTest::newRow("the same code twice") << QStringList {"A3", "A3"} << "序列号不在库存中：A3" << "A1,A2,A3";
+}
+
+void TestCombination::serialCodesChosenAtSale()
+{
+    QFETCH(QStringList, chosen);
+    QFETCH(QString, message);
+    QFETCH(QString, left);
+    Shop shop;
+    const CombinationModel phones = bundle({cola(1), item(QStringLiteral("数码"), QStringLiteral("手机"), 1, 1200)});
+    const QList<CombinationRepository::SerialNeed> needs = shop.combos.serialNeeds(phones, 2, 1);
+    QCOMPARE(needs.size(), 1);
+    QCOMPARE(needs[0].line, 1);
+    QCOMPARE(needs[0].need, 2);
+    QCOMPARE(needs[0].codes, QStringList({"A1", "A2", "A3"}));
+    const std::optional<QString> refusal = shop.combos.sellCombination(phones, 2, 1, {{1, chosen}});
+    QCOMPARE(refusal.value_or(QString()), message);
+    const QStringList held = WarehouseRepository::splitSerialCodes(shop.one("select BG_goodsQRCode from storage_1 where BG_goodsName = '手机'"));
+    QCOMPARE(held.join(QLatin1Char(',')), left);
+    QCOMPARE(shop.stock(QStringLiteral("可乐")), message.isEmpty() ? 8.0 : 10.0);
 }
 
 void TestCombination::preStockBookedOnce()

@@ -28,6 +28,7 @@ private slots:
     void editDialogSaves();
     void sellDialogSellsOnce();
     void bookingMovesOrderToDone();
+    void serialCodesChosenAtSale();
 
 private:
     QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
@@ -283,6 +284,39 @@ void TestCombinationScreens::bookingMovesOrderToDone()
     QTRY_COMPARE(find(QStringLiteral("comboTiles"))->property("count").toInt(), 1);
     QVERIFY(find(QStringLiteral("comboDoneChip")));
     QVERIFY(!find(QStringLiteral("comboMainAction")));
+}
+
+void TestCombinationScreens::serialCodesChosenAtSale()
+{
+    openPanel(false);
+    WarehouseRepository(m_context->database)
+        .addSnStockIn(QStringLiteral("数码"), QStringLiteral("手机"), {}, {QStringLiteral("A1"), QStringLiteral("A2")},
+                      QStringLiteral("900"), 1200, {}, m_warehouse);
+    addThroughDialog(QStringLiteral("手机套装"), QStringLiteral("手机"), QStringLiteral("手机"), QStringLiteral("1"));
+    QTRY_COMPARE(find(QStringLiteral("comboTiles"))->property("count").toInt(), 1);
+    press(QStringLiteral("comboMainAction"));
+    QObject* sell = m_panel->property("sellDialog").value<QObject*>();
+    QTRY_VERIFY(sell->property("opened").toBool());
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
+    // A serial goods asks which codes are handed over before anything is booked.
+    QObject* codes = m_panel->property("codesDialog").value<QObject*>();
+    QTRY_VERIFY(codes->property("opened").toBool());
+    QVERIFY(!find(QStringLiteral("comboCodesConfirm"))->isEnabled());
+    QQuickItem* box = find(QStringLiteral("comboCode_A2"));
+    QVERIFY(box);
+    QMetaObject::invokeMethod(box, "toggle");
+    QMetaObject::invokeMethod(box, "toggled");
+    QTRY_VERIFY(find(QStringLiteral("comboCodesConfirm"))->isEnabled());
+    press(QStringLiteral("comboCodesConfirm"));
+    QTRY_COMPARE(m_context->toast.text(), QStringLiteral("组合销售成功"));
+    QTRY_VERIFY(!list()->property("busy").toBool());
+    QCOMPARE(stock(QStringLiteral("手机")), 1.0);
+    // The code ticked left the stock; the other stays.
+    CombinationRepository combos(m_context->database);
+    const QList<CombinationModel> stored = combos.fetchCombinations(m_warehouse);
+    const QList<CombinationRepository::SerialNeed> held = combos.serialNeeds(stored.value(0), 1, m_warehouse);
+    QCOMPARE(held.size(), 1);
+    QCOMPARE(held[0].codes, QStringList {QStringLiteral("A1")});
 }
 
 QTEST_MAIN(TestCombinationScreens)

@@ -149,7 +149,7 @@ std::optional<int> ComboListController::setsFrom(const QString& text)
     return ok && sets > 0 ? std::optional<int>(sets) : std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> ComboListController::sellTile(int row, int sets)
+QCoro::Task<std::optional<QString>> ComboListController::sellTile(int row, int sets, QMap<int, QStringList> codes)
 {
     const CombinationModel* owner = m_tiles.ownerAt(row);
     if (m_busy || !owner || !m_database || m_preStock)
@@ -158,7 +158,7 @@ QCoro::Task<std::optional<QString>> ComboListController::sellTile(int row, int s
     const CombinationModel combination = *owner;
     std::optional<QString> refusal;
     try {
-        refusal = CombinationRepository(m_database->database()).sellCombination(combination, sets, m_warehouseId);
+        refusal = CombinationRepository(m_database->database()).sellCombination(combination, sets, m_warehouseId, codes);
     } catch (const std::exception& error) {
         qCWarning(lcCombo) << "combination sale failed:" << error.what();
         refusal = QString::fromUtf8(error.what());
@@ -246,13 +246,36 @@ QCoro::Task<bool> ComboListController::removeTile(int row)
     co_return true;
 }
 
-void ComboListController::sell(int row, const QString& setsText)
+QVariantList ComboListController::serialNeeds(int row, const QString& setsText) const
+{
+    QVariantList needs;
+    const CombinationModel* owner = m_tiles.ownerAt(row);
+    const std::optional<int> sets = setsFrom(setsText);
+    if (!owner || !sets || !m_database || m_preStock)
+        return needs;
+    try {
+        for (const CombinationRepository::SerialNeed& need :
+             CombinationRepository(m_database->database()).serialNeeds(*owner, *sets, m_warehouseId))
+            needs.append(QVariantMap{{QStringLiteral("line"), need.line},
+                                     {QStringLiteral("name"), need.goodsName},
+                                     {QStringLiteral("need"), need.need},
+                                     {QStringLiteral("codes"), need.codes}});
+    } catch (const std::exception& error) {
+        qCWarning(lcCombo) << "serial codes read failed:" << error.what();
+    }
+    return needs;
+}
+
+void ComboListController::sellWithCodes(int row, const QString& setsText, const QVariantMap& codes)
 {
     // Nothing to do is not a sale: no message at all.
     const std::optional<int> sets = setsFrom(setsText);
     if (!sets || m_busy || m_preStock || !m_tiles.ownerAt(row))
         return;
-    QCoro::connect(sellTile(row, *sets), this, [this](std::optional<QString> message) {
+    QMap<int, QStringList> chosen;
+    for (auto it = codes.constBegin(); it != codes.constEnd(); ++it)
+        chosen.insert(it.key().toInt(), it.value().toStringList());
+    QCoro::connect(sellTile(row, *sets, std::move(chosen)), this, [this](std::optional<QString> message) {
         emit finished(QStringLiteral("sell"), message.value_or(QString()));
     });
 }

@@ -49,14 +49,18 @@ public:
 
     // Each ends with finished(): "" and a reload on success, else the message
     // to show. A press while another runs is ignored.
-    Q_INVOKABLE void sell(int row, const QString& setsText);
+    Q_INVOKABLE void sell(int row, const QString& setsText) { sellWithCodes(row, setsText, {}); }
+    // The serial lines of that sale: [{line, name, need, codes}], empty when none.
+    Q_INVOKABLE QVariantList serialNeeds(int row, const QString& setsText) const;
+    // `codes`: line index (as text) → the codes sold for that serial line.
+    Q_INVOKABLE void sellWithCodes(int row, const QString& setsText, const QVariantMap& codes);
     Q_INVOKABLE void book(int row);
     // Saves the form's result under the tile's id, or a new id when row < 0.
     Q_INVOKABLE void save(int row, ComboEditForm* form);
     // After the operation-password check.
     Q_INVOKABLE void remove(int row);
 
-    QCoro::Task<std::optional<QString>> sellTile(int row, int sets);
+    QCoro::Task<std::optional<QString>> sellTile(int row, int sets, QMap<int, QStringList> codes = {});
     QCoro::Task<std::optional<QString>> bookTile(int row);
     std::optional<QString> saveOwner(int row, const QString& name, const QList<CombinationGoodsItem>& goods);
     QCoro::Task<bool> removeTile(int row);

@@ -206,8 +206,32 @@ QList<CheckoutOrder> CombinationRepository::fetchSalesHistory(int warehouseId)
     return CheckoutRepository(m_database, m_clock).fetchHistory(warehouseId, true);
 }
 
+QList<CombinationRepository::SerialNeed> CombinationRepository::serialNeeds(const CombinationModel& combination,
+                                                                          int sets, int warehouseId)
+{
+    QList<SerialNeed> needs;
+    SQLite::Database& db = m_database.open();
+    const std::string storage = tableName(TableFamily::storage, warehouseId);
+    if (sets < 1 || !_tableExists(db, storage))
+        return needs;
+    for (qsizetype i = 0; i < combination.goods.size(); ++i) {
+        const CombinationGoodsItem& line = combination.goods.at(i);
+        SQLite::Statement row(db, "select * from " + storage
+                                      + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
+        bindText(row, 1, line.goodsKind);
+        bindText(row, 2, line.goodsName);
+        if (!row.executeStep())
+            continue;
+        const StockBreakdown::Goods goods = StockBreakdown::read(row);
+        const double need = NumberText::roundQuantity(line.count * sets);
+        if (goods.type == GoodsType::serial && need == std::floor(need))
+            needs.append({int(i), line.goodsName, int(need), goods.codes});
+    }
+    return needs;
+}
+
 std::optional<QString> CombinationRepository::sellCombination(const CombinationModel& combination, int sets,
-                                                              int warehouseId)
+                                                              int warehouseId, const QMap<int, QStringList>& serialCodes)
 {
     if (sets < 1)
         return QStringLiteral("请输入有效套数");
@@ -223,7 +247,8 @@ std::optional<QString> CombinationRepository::sellCombination(const CombinationM
     const std::string storage = tableName(TableFamily::storage, warehouseId);
     QHash<QString, Held> held;
     QList<Take> takes;
-    for (const CombinationGoodsItem& line : combination.goods) {
+    for (qsizetype index = 0; index < combination.goods.size(); ++index) {
+        const CombinationGoodsItem& line = combination.goods.at(index);
         const double need = NumberText::roundQuantity(line.count * sets);
         const QString key = line.goodsKind + QChar(0x1f) + line.goodsName;
         auto found = held.find(key);
@@ -265,8 +290,20 @@ std::optional<QString> CombinationRepository::sellCombination(const CombinationM
             // Serial goods leave as whole units, the codes taken in the order they are held.
             if (need != std::floor(need))
                 return line.goodsName + QStringLiteral(" 为序列号商品，数量须为整数");
-            take.codes = goods.codes.mid(0, qsizetype(need));
-            goods.codes.remove(0, qsizetype(need));
+            if (serialCodes.contains(int(index))) {
+                // The codes handed over, each held once by this goods.
+                const QStringList chosen = serialCodes.value(int(index));
+                if (chosen.size() != qsizetype(need))
+                    return line.goodsName + QStringLiteral(" 需选择 ") + _fmt(need) + QStringLiteral(" 个序列号");
+                for (const QString& code : chosen) {
+                    if (!goods.codes.removeOne(code))
+                        return QStringLiteral("序列号不在库存中：") + code;
+                }
+                take.codes = chosen;
+            } else {
+                take.codes = goods.codes.mid(0, qsizetype(need));
+                goods.codes.remove(0, qsizetype(need));
+            }
         } else if (goods.goods.type == GoodsType::spec && !goods.specs.isEmpty()) {
             // Specifications give in their listed order, so the breakdown keeps summing to the count.
             double rest = need;

@@ -5,6 +5,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -31,8 +33,19 @@ public:
                          int warehouseId);
     void deleteCombination(const QString& id, int warehouseId);
     // None on success, else the text to show; a refusal books nothing.
-    // Database failures throw, with nothing booked either.
-    std::optional<QString> sellCombination(const CombinationModel& combination, int sets, int warehouseId);
+    // Database failures throw, with nothing booked either. `serialCodes` names
+    // the codes sold for a serial line (by line index); a serial line without
+    // them gives its codes in the order they are held.
+    std::optional<QString> sellCombination(const CombinationModel& combination, int sets, int warehouseId,
+                                           const QMap<int, QStringList>& serialCodes = {});
+    // The serial lines of a sale of `sets`: what each needs and the codes held now.
+    struct SerialNeed {
+        int line = 0;
+        QString goodsName;
+        int need = 0;
+        QStringList codes;
+    };
+    QList<SerialNeed> serialNeeds(const CombinationModel& combination, int sets, int warehouseId);
     QList<CheckoutOrder> fetchSalesHistory(int warehouseId);
     QString newCombinationId() const;
 

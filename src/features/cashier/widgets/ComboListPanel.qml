@@ -16,6 +16,7 @@ Rectangle {
     readonly property alias controller: list
     readonly property alias editDialog: editDialog
     readonly property alias sellDialog: sellDialog
+    readonly property alias codesDialog: codesDialog
     readonly property alias historyPage: historyPage
     property bool started: false
 
@@ -294,7 +295,12 @@ Rectangle {
                 return
             const sets = setsField.text
             sellDialog.close()
-            list.sell(sellDialog.row, sets)
+            // Serial goods leave by the codes handed over: they are chosen first.
+            const needs = list.serialNeeds(sellDialog.row, sets)
+            if (needs.length > 0)
+                codesDialog.openFor(sellDialog.row, sets, needs)
+            else
+                list.sell(sellDialog.row, sets)
         }
         onOpened: { setsField.forceActiveFocus(); setsField.selectAll() }
 
@@ -331,6 +337,130 @@ Rectangle {
                 font.capitalization: Font.MixedCase
                 text: "确认销售"
                 onClicked: sellDialog.confirm()
+            }
+        }
+    }
+
+    // The codes sold for each serial goods of the bundle, exactly as many as it needs.
+    Dialog {
+        id: codesDialog
+        objectName: "comboCodesDialog"
+        property int row: -1
+        property string sets
+        property var needs: []
+        property var chosen: ({})
+        readonly property bool complete: {
+            for (let i = 0; i < codesDialog.needs.length; ++i) {
+                const need = codesDialog.needs[i]
+                if ((codesDialog.chosen[need.line] || []).length !== need.need)
+                    return false
+            }
+            return codesDialog.needs.length > 0
+        }
+
+        modal: true
+        focus: true
+        parent: Overlay.overlay
+        anchors.centerIn: Overlay.overlay
+        width: 440
+        height: Math.min(implicitHeight, (Overlay.overlay ? Overlay.overlay.height : 800) * 0.8)
+        title: AppStrings.text("选择序列号", "Select S/N codes")
+        closePolicy: Popup.CloseOnEscape
+
+        function openFor(row, sets, needs) {
+            codesDialog.row = row
+            codesDialog.sets = sets
+            codesDialog.needs = needs
+            codesDialog.chosen = ({})
+            codesDialog.open()
+        }
+        function toggle(line, code, on) {
+            const next = Object.assign({}, codesDialog.chosen)
+            const codes = (next[line] || []).filter((c) => c !== code)
+            if (on)
+                codes.push(code)
+            next[line] = codes
+            codesDialog.chosen = next
+        }
+        function confirm() {
+            if (!codesDialog.complete || list.busy)
+                return
+            const codes = {}
+            for (let i = 0; i < codesDialog.needs.length; ++i) {
+                const need = codesDialog.needs[i]
+                // In the order held, whatever order they were ticked in.
+                codes[String(need.line)] = need.codes.filter((c) => codesDialog.chosen[need.line].indexOf(c) >= 0)
+            }
+            codesDialog.close()
+            list.sellWithCodes(codesDialog.row, codesDialog.sets, codes)
+        }
+
+        contentItem: Flickable {
+            implicitHeight: codeColumn.implicitHeight
+            contentHeight: codeColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            ColumnLayout {
+                id: codeColumn
+                width: parent.width
+                spacing: 2
+                Repeater {
+                    model: codesDialog.needs
+                    delegate: ColumnLayout {
+                        id: section
+                        required property var modelData
+                        Layout.fillWidth: true
+                        spacing: 2
+                        Text {
+                            Layout.fillWidth: true
+                            Layout.topMargin: 6
+                            text: section.modelData.name + AppStrings.text("：选择 ", ": choose ") + section.modelData.need
+                                  + AppStrings.text(" 个", "") + "  (" + (codesDialog.chosen[section.modelData.line] || []).length + "/" + section.modelData.need + ")"
+                            color: AppTheme.text
+                            font.pixelSize: 14
+                            font.bold: true
+                        }
+                        Repeater {
+                            model: section.modelData.codes
+                            delegate: AbstractButton {
+                                id: codeRow
+                                required property string modelData
+                                objectName: "comboCode_" + modelData
+                                Layout.fillWidth: true
+                                implicitHeight: 34
+                                checkable: true
+                                checked: (codesDialog.chosen[section.modelData.line] || []).indexOf(modelData) >= 0
+                                onToggled: codesDialog.toggle(section.modelData.line, modelData, checked)
+                                contentItem: RowLayout {
+                                    spacing: 10
+                                    AppIcon {
+                                        name: codeRow.checked ? "check_box" : "check_box_outline_blank"
+                                        size: 22
+                                        color: codeRow.checked ? AppTheme.primary : AppTheme.secondaryText
+                                    }
+                                    Text { Layout.fillWidth: true; text: codeRow.modelData; color: AppTheme.text; font.pixelSize: 14 }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        footer: DialogButtonBox {
+            Button {
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: "取消"
+                onClicked: codesDialog.close()
+            }
+            Button {
+                objectName: "comboCodesConfirm"
+                flat: true
+                font.capitalization: Font.MixedCase
+                text: "确认销售"
+                enabled: codesDialog.complete
+                onClicked: codesDialog.confirm()
             }
         }
     }
