@@ -323,7 +323,8 @@ void shootCombos(QQuickWindow* window, const QString& suffix, const std::functio
         // several specifications cannot say where its stock goes).
         const std::vector<std::pair<const char*, const char*>> lines = preStock
             ? std::vector<std::pair<const char*, const char*>> {{"可乐 330ml", "24"}, {"散装红枣", "2.5"}, {"鲜牛奶 1L", "6"}}
-            : std::vector<std::pair<const char*, const char*>> {{"可乐 330ml", "2"}, {"纯棉T恤", "1"}, {"鲜牛奶 1L", "1.5"}};
+            : std::vector<std::pair<const char*, const char*>> {{"可乐 330ml", "2"}, {"纯棉T恤", "1"}, {"鲜牛奶 1L", "1.5"},
+                                                                 {"蓝牙耳机", "1"}};
         for (const auto& [name, count] : lines) {
             QMetaObject::invokeMethod(form, "setSearch", Q_ARG(QString, QString::fromUtf8(name)));
             bool added = false;
@@ -345,6 +346,21 @@ void shootCombos(QQuickWindow* window, const QString& suffix, const std::functio
             wait(300);
             save(base + QStringLiteral("_sell") + suffix);
             QMetaObject::invokeMethod(sell, "confirm");
+            wait(300);
+            // The earphones are serial goods: their code is chosen before the sale.
+            if (QObject* codes = panel->property("codesDialog").value<QObject*>(); codes && codes->property("visible").toBool()) {
+                const QVariantList needs = codes->property("needs").toList();
+                if (!needs.isEmpty()) {
+                    const QVariantMap need = needs.first().toMap();
+                    const QStringList held = need.value(QStringLiteral("codes")).toStringList();
+                    for (int i = 0; i < need.value(QStringLiteral("need")).toInt() && i < held.size(); ++i)
+                        QMetaObject::invokeMethod(codes, "toggle", Q_ARG(QVariant, need.value(QStringLiteral("line"))),
+                                                  Q_ARG(QVariant, held.at(held.size() - 1 - i)), Q_ARG(QVariant, true));
+                }
+                wait(200);
+                save(base + QStringLiteral("_codes") + suffix);
+                QMetaObject::invokeMethod(codes, "confirm");
+            }
             waitFor([&] { return !list->property("busy").toBool(); }, 5000);
             wait(200);
             save(base + QStringLiteral("_sold") + suffix);
@@ -492,7 +508,9 @@ int main(int argc, char** argv)
         shop.addFreshStockIn(QDate::currentDate().addDays(-12).toString(Qt::ISODate), QStringLiteral("乳品"),
                              QStringLiteral("鲜牛奶 1L"), {}, QStringLiteral("晨光乳业"), 2, 6, 11.5, 1);
         shop.addSnStockIn(QStringLiteral("数码"), QStringLiteral("蓝牙耳机"), {},
-                          {QStringLiteral("SN20261201"), QStringLiteral("SN20261202"), QStringLiteral("SN20261203")},
+                          {QStringLiteral("SN20261201"), QStringLiteral("SN20261202"), QStringLiteral("SN20261203"),
+                           QStringLiteral("SN20261204"), QStringLiteral("SN20261205"), QStringLiteral("SN20261206"),
+                           QStringLiteral("SN20261207"), QStringLiteral("SN20261208")},
                           QStringLiteral("120"), 199, QStringLiteral("数码城"), 1);
         shop.addStockIn(QStringLiteral("散装"), QStringLiteral("散装红枣"), {}, 1, 7.5, 18, 32, true);
         ExtensionRepository(context.database)
