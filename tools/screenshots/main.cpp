@@ -335,7 +335,7 @@ void shootCombos(QQuickWindow* window, const QString& suffix, const std::functio
         wait(300);
         save(base + QStringLiteral("_edit_lines") + suffix);
         QMetaObject::invokeMethod(edit, "close");
-        QMetaObject::invokeMethod(list, "save", Q_ARG(int, -1), Q_ARG(ComboEditForm*, qobject_cast<ComboEditForm*>(form)));
+        QMetaObject::invokeMethod(list, "save", Q_ARG(ComboEditForm*, qobject_cast<ComboEditForm*>(form)));
         waitFor([&] { return !list->property("loading").toBool(); }, 3000);
         wait(300);
         context.toast.hide();

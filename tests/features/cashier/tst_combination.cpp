@@ -456,18 +456,26 @@ void TestCombination::editForm()
     QCOMPARE(form.goods()[0].qrCode, QStringLiteral("690001"));
     QCOMPARE(form.totalText(), QStringLiteral("12.25"));
     QCOMPARE(form.check(), QString());
-    list.save(-1, &form);
+    list.save(&form);
     QTRY_COMPARE(list.tiles()->rowCount(), 1);
     QCOMPARE(list.nameAt(0), QStringLiteral("早餐"));
+    // Another combination arrives while the form edits the first: the edit still lands on the first.
+    form.begin(&list, 0);
+    shop.combos.saveCombination(QStringLiteral("CBN9"), {chips(1)}, QStringLiteral("后来的"), 1);
+    await(list.read(1));
+    form.setProperty("name", QStringLiteral("早餐二"));
+    list.save(&form);
+    QTRY_COMPARE(list.nameAt(1), QStringLiteral("早餐二"));
+    QCOMPARE(list.nameAt(0), QStringLiteral("后来的"));
 
     // Editing works on a copy: removing every line cannot be saved, and the stored lines stay.
-    form.begin(&list, 0);
+    form.begin(&list, 1);
     QCOMPARE(form.title(), QStringLiteral("编辑组合"));
     form.removeLine(0);
     form.removeLine(0);
     QCOMPARE(form.check(), QStringLiteral("请至少添加一个商品"));
-    list.save(0, &form);
-    QCOMPARE(shop.combos.fetchCombinations(1)[0].goods.size(), 2);
+    list.save(&form);
+    QCOMPARE(shop.combos.fetchCombinations(1)[1].goods.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCombination)

@@ -194,19 +194,18 @@ QCoro::Task<std::optional<QString>> ComboListController::bookTile(int row)
     co_return refusal;
 }
 
-std::optional<QString> ComboListController::saveOwner(int row, const QString& name,
+std::optional<QString> ComboListController::saveOwner(const QString& id, const QString& name,
                                                       const QList<CombinationGoodsItem>& goods)
 {
     if (!m_database)
         return QString();
-    const CombinationModel* owner = row >= 0 ? m_tiles.ownerAt(row) : nullptr;
     try {
         if (m_preStock) {
             PreStockRepository repository(m_database->database());
-            repository.saveOrder(goods, name, owner ? owner->id : repository.newOrderId(), m_warehouseId);
+            repository.saveOrder(goods, name, id.isEmpty() ? repository.newOrderId() : id, m_warehouseId);
         } else {
             CombinationRepository repository(m_database->database());
-            repository.saveCombination(owner ? owner->id : repository.newCombinationId(), goods, name, m_warehouseId);
+            repository.saveCombination(id.isEmpty() ? repository.newCombinationId() : id, goods, name, m_warehouseId);
         }
     } catch (const std::exception& error) {
         qCWarning(lcCombo) << "saving failed:" << error.what();
@@ -289,11 +288,11 @@ void ComboListController::book(int row)
     });
 }
 
-void ComboListController::save(int row, ComboEditForm* form)
+void ComboListController::save(ComboEditForm* form)
 {
     if (!form || !form->check().isEmpty())
         return;
-    const std::optional<QString> failure = saveOwner(row, form->trimmedName(), form->goods());
+    const std::optional<QString> failure = saveOwner(form->ownerId(), form->trimmedName(), form->goods());
     if (!failure)
         read(m_warehouseId);
     emit finished(QStringLiteral("save"), failure.value_or(QString()));
@@ -335,6 +334,7 @@ void ComboEditForm::begin(ComboListController* list, int row)
             m_database = list->property("database").value<AppDatabase*>();
     }
     m_editing = owner != nullptr;
+    m_ownerId = owner ? owner->id : QString();
     m_name = owner ? owner->name : QString();
     m_lines.setLines(owner ? owner->goods : QList<CombinationGoodsItem>());
     m_picker.setSearch({});

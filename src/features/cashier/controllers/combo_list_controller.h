@@ -55,14 +55,16 @@ public:
     // `codes`: line index (as text) → the codes sold for that serial line.
     Q_INVOKABLE void sellWithCodes(int row, const QString& setsText, const QVariantMap& codes);
     Q_INVOKABLE void book(int row);
-    // Saves the form's result under the tile's id, or a new id when row < 0.
-    Q_INVOKABLE void save(int row, ComboEditForm* form);
+    // Saves the form's result under the id it was opened on (begin()), or a
+    // new id for a new one; the list may have been read again meanwhile.
+    Q_INVOKABLE void save(ComboEditForm* form);
     // After the operation-password check.
     Q_INVOKABLE void remove(int row);
 
     QCoro::Task<std::optional<QString>> sellTile(int row, int sets, QMap<int, QStringList> codes = {});
     QCoro::Task<std::optional<QString>> bookTile(int row);
-    std::optional<QString> saveOwner(int row, const QString& name, const QList<CombinationGoodsItem>& goods);
+    // An empty id saves a new one.
+    std::optional<QString> saveOwner(const QString& id, const QString& name, const QList<CombinationGoodsItem>& goods);
     QCoro::Task<bool> removeTile(int row);
 
     Q_INVOKABLE void showCancelled(bool cancelled) { m_historyModel.setCancelledTab(cancelled); }
@@ -144,6 +146,8 @@ public:
     GoodsPickerModel* picker() { return &m_picker; }
     bool loadingPicker() const { return m_loadingPicker; }
     QString trimmedName() const { return m_name.trimmed(); }
+    // The id of the combination or order being edited; empty for a new one.
+    QString ownerId() const { return m_ownerId; }
     const QList<CombinationGoodsItem>& goods() const { return m_lines.lines(); }
 
 signals:
@@ -153,6 +157,7 @@ private:
     QPointer<AppDatabase> m_database;
     int m_warehouseId = 1;
     bool m_editing = false;
+    QString m_ownerId;
     QString m_name;
     ComboLineModel m_lines;
     GoodsPickerModel m_picker;

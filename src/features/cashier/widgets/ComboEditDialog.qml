@@ -44,7 +44,7 @@ Dialog {
             return
         }
         root.close()
-        root.list.save(root.row, form)
+        root.list.save(form)
     }
     onOpened: nameField.forceActiveFocus()
 
