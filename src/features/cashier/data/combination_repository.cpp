@@ -26,9 +26,17 @@ CombinationRepository::Rows combinationRows(int warehouseId)
             tableName(TableFamily::combinationGoodsInfo, warehouseId)};
 }
 
-QString countText(double count)
+// The goods row a stock out of that kind and name takes from.
+std::optional<StockBreakdown::Goods> firstGoodsRow(SQLite::Database& db, const std::string& storage,
+                                                   const CombinationGoodsItem& line)
 {
-    return count == std::floor(count) ? NumberText::fixedText(count, 0) : NumberText::fixedText(count, 3);
+    SQLite::Statement row(db, "select * from " + storage
+                                  + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
+    bindText(row, 1, line.goodsKind);
+    bindText(row, 2, line.goodsName);
+    if (!row.executeStep())
+        return std::nullopt;
+    return StockBreakdown::read(row);
 }
 
 // What the sale takes from one goods row, followed across the lines that name it.
@@ -118,7 +126,7 @@ void CombinationRepository::writeOwner(SQLite::Database& db, const Rows& rows, c
                                        const QString& recordTime, const std::optional<QString>& newStatus)
 {
     const QString total = NumberText::fixedText(CombinationModel::sumMoney(goods), 2);
-    const QString count = countText(CombinationModel::sumCount(goods));
+    const QString count = CombinationModel::countText(CombinationModel::sumCount(goods));
     SQLite::Statement existing(db, "select count(*) as c from " + rows.info + " where BG_combinationId = ?");
     bindText(existing, 1, id);
     const bool found = existing.executeStep() && existing.getColumn(0).getInt64() > 0;
@@ -216,13 +224,10 @@ QList<CombinationRepository::SerialNeed> CombinationRepository::serialNeeds(cons
         return needs;
     for (qsizetype i = 0; i < combination.goods.size(); ++i) {
         const CombinationGoodsItem& line = combination.goods.at(i);
-        SQLite::Statement row(db, "select * from " + storage
-                                      + " where BG_goodsKind = ? and BG_goodsName = ? order by BG_sortNum asc limit 1");
-        bindText(row, 1, line.goodsKind);
-        bindText(row, 2, line.goodsName);
-        if (!row.executeStep())
+        const std::optional<StockBreakdown::Goods> found = firstGoodsRow(db, storage, line);
+        if (!found)
             continue;
-        const StockBreakdown::Goods goods = StockBreakdown::read(row);
+        const StockBreakdown::Goods& goods = *found;
         const double need = NumberText::roundQuantity(line.count * sets);
         if (goods.type == GoodsType::serial && need == std::floor(need))
             needs.append({int(i), line.goodsName, int(need), goods.codes});
@@ -245,6 +250,7 @@ std::optional<QString> CombinationRepository::sellCombination(const CombinationM
     // it is now, and against what earlier lines of the same goods take: a sale
     // that passes is booked whole.
     const std::string storage = tableName(TableFamily::storage, warehouseId);
+    const bool hasStorage = _tableExists(db, storage);
     QHash<QString, Held> held;
     QList<Take> takes;
     for (qsizetype index = 0; index < combination.goods.size(); ++index) {
@@ -254,17 +260,12 @@ std::optional<QString> CombinationRepository::sellCombination(const CombinationM
         auto found = held.find(key);
         if (found == held.end()) {
             Held goods;
-            if (_tableExists(db, storage)) {
-                SQLite::Statement row(db, "select * from " + storage
-                                              + " where BG_goodsKind = ? and BG_goodsName = ? "
-                                                "order by BG_sortNum asc limit 1");
-                bindText(row, 1, line.goodsKind);
-                bindText(row, 2, line.goodsName);
-                if (row.executeStep()) {
-                    goods.goods = StockBreakdown::read(row);
-                    goods.left = goods.goods.count;
-                    goods.specs = goods.goods.specs;
-                    goods.codes = goods.goods.codes;
+            if (hasStorage) {
+                if (const std::optional<StockBreakdown::Goods> row = firstGoodsRow(db, storage, line)) {
+                    goods.goods = *row;
+                    goods.left = row->count;
+                    goods.specs = row->specs;
+                    goods.codes = row->codes;
                 }
             }
             found = held.insert(key, goods);

@@ -25,11 +25,6 @@ double numberOf(const QString& text)
     return NumberText::parseNumberOrNone(text).value_or(0);
 }
 
-std::string countText(double count)
-{
-    return Db::jsonUtf8(count == std::floor(count) ? NumberText::fixedText(count, 0) : NumberText::fixedText(count, 3));
-}
-
 } // namespace
 
 CombinationGoodsItem CombinationGoodsItem::fromModelMap(const ModelRecord& map)
@@ -58,7 +53,7 @@ ModelRecord CombinationGoodsItem::toModelMap(const QString& ownerId) const
     map["goodsPrice"] = price;
     map["goodsKind"] = Db::jsonUtf8(goodsKind);
     map["goodsDiscountPrice"] = price;
-    map["goodsCount"] = countText(count);
+    map["goodsCount"] = Db::jsonUtf8(CombinationModel::countText(count));
     map["creditMark"] = "0";
     map["paymentMark"] = "0";
     map["goodsQRCode"] = Db::jsonUtf8(qrCode);
@@ -91,4 +86,9 @@ double CombinationModel::sumMoney(const QList<CombinationGoodsItem>& goods)
     for (const CombinationGoodsItem& item : goods)
         sum += item.count * item.unitPrice;
     return sum;
+}
+
+QString CombinationModel::countText(double count)
+{
+    return count == std::floor(count) ? NumberText::fixedText(count, 0) : NumberText::fixedText(count, 3);
 }

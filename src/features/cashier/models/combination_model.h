@@ -31,6 +31,8 @@ struct CombinationModel {
 
     static double sumCount(const QList<CombinationGoodsItem>& goods);
     static double sumMoney(const QList<CombinationGoodsItem>& goods);
+    // A stored count: integer text when whole, else 3 decimals.
+    static QString countText(double count);
 };
 
 // What the edit dialog gives back.
