@@ -250,11 +250,12 @@ void TestQmlFrame::signInReachesHomeAndSignOutReturns()
     QVERIFY(find("cashierPage")->findChild<QQuickItem*>(QStringLiteral("cashierPanel")));
     press("cashierBack");
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
-    // A profile view still to come opens and says so.
+    // A profile function opens the extension hub on its own entry.
     QVERIFY(QMetaObject::invokeMethod(dashboard, "handleFunction", Q_ARG(QString, QStringLiteral("stocktaking")),
                                       Q_ARG(bool, true)));
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/profile"));
-    QTRY_VERIFY(find("pendingProfileView") && find("pendingProfileView")->isVisible());
+    QTRY_VERIFY(find("extensionsView") && find("extensionsView")->isVisible());
+    QCOMPARE(find("extensionsView")->property("currentEntry").toString(), QStringLiteral("stockTaking"));
     m_context->router.pop();
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
 

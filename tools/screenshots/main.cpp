@@ -179,6 +179,19 @@ QObject* callQml(QQuickWindow* window, const char* name, const char* method, con
 
 // The statistics section: a goods' batches, both record tabs (one filtered),
 // the filter dialogs and a record's detail page.
+// Every view of the extension hub, as its entry opens it.
+void shootExtensions(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save)
+{
+    static const char* const entries[] = {"purchaseSales", "inventoryWarning", "creditManagement", "earnings",
+                                          "stockTaking", "goodsSpecs", "unitManagement", "goodsSorting",
+                                          "warehouseTransfer", "warehouseManagement", "xlsBuild"};
+    for (const char* entry : entries) {
+        press(window, (QByteArrayLiteral("extension_") + entry).constData());
+        wait(400);
+        save(QStringLiteral("ext_") + QLatin1String(entry) + suffix);
+    }
+}
+
 void shootStatistics(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save)
 {
     QObject* controller = findObject(window->contentItem(), QStringLiteral("operationPanelController"));
@@ -671,10 +684,13 @@ int main(int argc, char** argv)
                 press(window, "credentialBack");
                 press(window, "featureBack");
                 press(window, "extensionsEntry");
+                waitFor([&] { return isShown(window, "extensionsView"); }, 3000);
+                press(window, "extension_homeFunctions");
                 waitFor([&] { return isShown(window, "homeFunctionsView"); }, 3000);
                 context.homeFunctionsModel.moveToHome(HomeFunctionId::cashier);
                 save(QStringLiteral("profile_home_functions") + suffix);
                 context.homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
+                shootExtensions(window, suffix, save);
                 press(window, "featureBack");
                 context.router.pop();
                 context.router.push(AppRouter::kProfile, int(ProfileQuickTarget::WarehouseManagement));

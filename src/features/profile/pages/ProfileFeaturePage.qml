@@ -12,23 +12,26 @@ Rectangle {
     property string note
     default property alias content: body.data
     property alias actions: actionRow.data
+    // Inside the extension hub a view has no way back of its own: the hub's list is beside it.
+    property bool embedded: false
     signal back()
 
-    color: AppTheme.pageBackground
+    color: root.embedded ? "transparent" : AppTheme.pageBackground
 
     AppCard {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
         height: 64
-        radius: 0
+        radius: root.embedded ? AppTheme.cardRadius : 0
         RowLayout {
             anchors.fill: parent
-            anchors.leftMargin: 8
+            anchors.leftMargin: root.embedded ? 20 : 8
             anchors.rightMargin: 20
             spacing: 10
             ToolButton {
                 objectName: "featureBack"
+                visible: !root.embedded
                 contentItem: AppIcon { name: "arrow_back"; color: AppTheme.text }
                 onClicked: root.back()
             }
@@ -63,6 +66,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
+        anchors.margins: root.embedded ? 0 : 24
+        anchors.topMargin: root.embedded ? 16 : 24
     }
 }

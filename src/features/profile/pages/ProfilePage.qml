@@ -32,30 +32,13 @@ Rectangle {
     function openQuickTarget(target) {
         if (target === ProfileQuickTarget.TeamManagement)
             root.openTeam()
-        else if (target === ProfileQuickTarget.WarehouseManagement)
-            views.push(warehouseView, {}, StackView.Immediate)
-        else if (root.pendingFunctions[target] !== undefined)
-            // Views still to come say so, rather than leaving the profile page as if nothing was asked.
-            views.push(pendingView, { "functionId": root.pendingFunctions[target] }, StackView.Immediate)
+        else
+            root.openExtensions(target)
     }
 
-    readonly property var pendingFunctions: {
-        let map = {}
-        map[ProfileQuickTarget.WarehouseTransfer] = "transfer"
-        map[ProfileQuickTarget.StockTaking] = "stocktaking"
-        map[ProfileQuickTarget.GoodsSorting] = "sorting"
-        map[ProfileQuickTarget.InventoryWarning] = "inventoryWarning"
-        map[ProfileQuickTarget.XlsBuild] = "xlsBuild"
-        map[ProfileQuickTarget.Earnings] = "revenue"
-        map[ProfileQuickTarget.PurchaseSales] = "purchaseSales"
-        map[ProfileQuickTarget.ProductSpecs] = "productSpecs"
-        map[ProfileQuickTarget.UnitManagement] = "unitManagement"
-        map[ProfileQuickTarget.CreditManagement] = "creditManagement"
-        return map
-    }
-
-    function openHomeFunctions() {
-        views.push(homeFunctionsView, {}, StackView.Immediate)
+    // The extension hub, on the entry a quick target stands for (none: its first view).
+    function openExtensions(target) {
+        views.push(extensionsView, { "quickTarget": target === undefined ? -1 : target }, StackView.Immediate)
     }
 
     function openTeam() {
@@ -119,35 +102,14 @@ Rectangle {
         }
     }
     Component {
-        id: homeFunctionsView
-        HomeFunctionsView {
+        id: extensionsView
+        ExtensionsView {
+            id: hub
+            property int quickTarget: -1
+            initialEntry: hub.quickTarget >= 0 ? hub.entryForTarget(hub.quickTarget) : ""
             onBack: views.pop(StackView.Immediate)
         }
     }
-    Component {
-        id: pendingView
-        ProfileFeaturePage {
-            id: pending
-            objectName: "pendingProfileView"
-            property string functionId
-            readonly property var definition: HomeFunctionsModel.definition(pending.functionId)
-            icon: pending.definition.icon ? pending.definition.icon : "apps"
-            label: pending.definition.labelZh ? AppStrings.text(pending.definition.labelZh, pending.definition.labelEn) : ""
-            onBack: views.pop(StackView.Immediate)
-            PendingPanel {
-                anchors.fill: parent
-                anchors.margins: 24
-                functionId: pending.functionId
-            }
-        }
-    }
-    Component {
-        id: warehouseView
-        WarehouseManagementView {
-            onBack: views.pop(StackView.Immediate)
-        }
-    }
-
     StackView {
         id: views
         objectName: "profileViews"
@@ -315,8 +277,7 @@ Rectangle {
                                 iconName: "extension"
                                 label: AppStrings.text("扩展模块", "Extensions")
                                 description: AppStrings.text("进销、盘点、规格、调拨", "Inventory tools")
-                                // Its first view until the other extension views exist.
-                                onClicked: root.openHomeFunctions()
+                                onClicked: root.openExtensions()
                             }
                             ProfileEntryRow {
                                 iconName: "tune"

@@ -1,0 +1,166 @@
+#include "features/profile/controllers/profile_quick_target.h"
+#include "ui/app_context.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQmlEngineExtensionPlugin>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(StockmerePlugin)
+
+// The extension hub of the profile page: which entry a way in selects, and
+// that choosing an entry replaces the view beside the list.
+class TestExtensionHub : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void quickTargetSelectsItsEntry_data();
+    void quickTargetSelectsItsEntry();
+    void givenEntryIsCentred();
+    void choosingAnEntryReplacesTheView();
+
+private:
+    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
+    static QQuickItem* findIn(QQuickItem* item, const QString& name)
+    {
+        if (item->objectName() == name && item->isVisible())
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = findIn(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    QQuickItem* openHub(int quickTarget)
+    {
+        QQmlComponent component(m_engine.get());
+        component.setData("import Stockmere\nExtensionsView { id: hub; property int quickTarget: -1\n"
+                          "initialEntry: quickTarget >= 0 ? hub.entryForTarget(quickTarget) : \"\" }",
+                          QUrl());
+        m_hub.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("quickTarget"), quickTarget},
+             {QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
+             {QStringLiteral("width"), 1280},
+             {QStringLiteral("height"), 420}})));
+        if (!m_hub)
+            qWarning() << component.errorString();
+        return m_hub.get();
+    }
+
+    QTemporaryDir m_support;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<QQmlEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+    std::unique_ptr<QQuickItem> m_hub;
+};
+
+void TestExtensionHub::initTestCase()
+{
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
+    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
+    m_context->registerWithQml();
+    m_context->toast.setHostReady(true);
+    m_engine = std::make_unique<QQmlEngine>();
+    AppContext::configureEngine(*m_engine);
+    m_window = std::make_unique<QQuickWindow>();
+    m_window->resize(1280, 420);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void TestExtensionHub::cleanupTestCase()
+{
+    m_hub.reset();
+    m_window->close();
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_engine.reset();
+}
+
+void TestExtensionHub::cleanup()
+{
+    m_hub.reset();
+    m_context->readPool.waitForDone();
+}
+
+void TestExtensionHub::quickTargetSelectsItsEntry_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("none") << -1 << "purchaseSales";
+    QTest::newRow("warehouse management") << int(ProfileQuickTarget::WarehouseManagement) << "warehouseManagement";
+    QTest::newRow("transfer") << int(ProfileQuickTarget::WarehouseTransfer) << "warehouseTransfer";
+    QTest::newRow("stock taking") << int(ProfileQuickTarget::StockTaking) << "stockTaking";
+    QTest::newRow("sorting") << int(ProfileQuickTarget::GoodsSorting) << "goodsSorting";
+    QTest::newRow("warning") << int(ProfileQuickTarget::InventoryWarning) << "inventoryWarning";
+    QTest::newRow("xls") << int(ProfileQuickTarget::XlsBuild) << "xlsBuild";
+    QTest::newRow("earnings") << int(ProfileQuickTarget::Earnings) << "earnings";
+    QTest::newRow("purchase sales") << int(ProfileQuickTarget::PurchaseSales) << "purchaseSales";
+    QTest::newRow("units") << int(ProfileQuickTarget::UnitManagement) << "unitManagement";
+    QTest::newRow("credit") << int(ProfileQuickTarget::CreditManagement) << "creditManagement";
+    QTest::newRow("product specs") << int(ProfileQuickTarget::ProductSpecs) << "goodsSpecs";
+}
+
+void TestExtensionHub::quickTargetSelectsItsEntry()
+{
+    QFETCH(int, target);
+    QFETCH(QString, entry);
+    QQuickItem* hub = openHub(target);
+    QVERIFY(hub);
+    QCOMPARE(hub->property("currentEntry").toString(), entry);
+    // The list lays its rows out on the next frame.
+    QTRY_VERIFY(find(QStringLiteral("extension_") + entry));
+    QVERIFY(find(QStringLiteral("extension_") + entry)->property("selected").toBool());
+    QVERIFY(hub->property("currentView").value<QQuickItem*>());
+}
+
+void TestExtensionHub::givenEntryIsCentred()
+{
+    // The last entry, in a list too short for all twelve, scrolls into the middle.
+    QQuickItem* hub = openHub(int(ProfileQuickTarget::XlsBuild));
+    QVERIFY(hub);
+    QQuickItem* list = find(QStringLiteral("extensionEntries"));
+    QVERIFY(list);
+    QVERIFY(list->property("contentHeight").toDouble() > list->height());
+    QTRY_VERIFY(list->property("contentY").toDouble() > 0);
+    QQuickItem* row = find(QStringLiteral("extension_xlsBuild"));
+    QTRY_VERIFY([&] {
+        const double centre = row->mapToItem(list, QPointF(0, row->height() / 2)).y();
+        // At the end of the list the row sits as near the middle as the list allows.
+        return centre > list->height() / 2 - 1;
+    }());
+    // With no entry given, the list stays at its top.
+    hub = openHub(-1);
+    list = find(QStringLiteral("extensionEntries"));
+    QTest::qWait(400);
+    QCOMPARE(list->property("contentY").toDouble(), 0.0);
+}
+
+void TestExtensionHub::choosingAnEntryReplacesTheView()
+{
+    QQuickItem* hub = openHub(-1);
+    QVERIFY(hub);
+    QQuickItem* first = hub->property("currentView").value<QQuickItem*>();
+    QVERIFY(first);
+    QPointer<QQuickItem> guard(first);
+    QMetaObject::invokeMethod(find(QStringLiteral("extension_homeFunctions")), "clicked");
+    QCOMPARE(hub->property("currentEntry").toString(), QStringLiteral("homeFunctions"));
+    QTRY_VERIFY(find(QStringLiteral("homeFunctionsView")));
+    // The view it replaced is gone, with whatever it held.
+    QTRY_VERIFY(guard.isNull());
+    // No back button of its own inside the hub.
+    QVERIFY(!findIn(find(QStringLiteral("homeFunctionsView")), QStringLiteral("featureBack")));
+    QVERIFY(find(QStringLiteral("extension_homeFunctions"))->property("selected").toBool());
+    QVERIFY(!find(QStringLiteral("extension_purchaseSales"))->property("selected").toBool());
+}
+
+QTEST_MAIN(TestExtensionHub)
+#include "tst_extension_hub.moc"
