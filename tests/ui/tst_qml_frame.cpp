@@ -256,6 +256,7 @@ void TestQmlFrame::signInReachesHomeAndSignOutReturns()
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/profile"));
     QTRY_VERIFY(find("extensionsView") && find("extensionsView")->isVisible());
     QCOMPARE(find("extensionsView")->property("currentEntry").toString(), QStringLiteral("stockTaking"));
+    QCOMPARE(find("extensionsView")->property("label").toString(), QStringLiteral("库存盘点"));
     m_context->router.pop();
     QTRY_COMPARE(m_context->router.location(), QStringLiteral("/"));
 

@@ -66,6 +66,14 @@ ProfileFeaturePage {
         return ""
     }
 
+    // Opened for a function of the dashboard, the page wears that function's title.
+    function titleForTarget(target) {
+        if (target === ProfileQuickTarget.WarehouseManagement)
+            return AppStrings.text("多仓库管理", "Warehouses")
+        const entry = root.entries[root.indexOf(root.entryForTarget(target))]
+        return entry ? AppStrings.text(entry.zh, entry.en) : AppStrings.text("扩展模块", "Extensions")
+    }
+
     // A given entry is brought to the middle of the list once it is laid out.
     Component.onCompleted: {
         if (root.initialEntry.length > 0)

@@ -107,6 +107,7 @@ Rectangle {
             id: hub
             property int quickTarget: -1
             initialEntry: hub.quickTarget >= 0 ? hub.entryForTarget(hub.quickTarget) : ""
+            label: hub.quickTarget >= 0 ? hub.titleForTarget(hub.quickTarget) : AppStrings.text("扩展模块", "Extensions")
             onBack: views.pop(StackView.Immediate)
         }
     }
