@@ -523,9 +523,10 @@ QCoro::Task<> InventoryWarningController::exportTask(QString folder)
     emit loadingChanged();
     const QList<InventoryWarningItem> items = m_warnings.items();
     const QDateTime time = QDateTime::currentDateTime();
-    // Thousands of rows take the writer a while; the window stays responsive.
-    const StatisticsExportResult result
-        = co_await QtConcurrent::run([items, folder, time] { return WarningWorkbook::write(items, folder, time); });
+    // Thousands of rows take the writer a while; the window stays responsive. The
+    // work is started outside the co_await: g++ 12 destroys a lambda made inside it twice.
+    auto writing = QtConcurrent::run([items, folder, time] { return WarningWorkbook::write(items, folder, time); });
+    const StatisticsExportResult result = co_await writing;
     if (!self)
         co_return;
     m_exporting = false;
