@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // "商品规格" of the extension hub: the colour and size options offered when
 // goods with specifications are booked in.

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // "库存预警" of the extension hub: thresholds per kind, goods and
 // specification on the first tab, the goods outside them on the second.

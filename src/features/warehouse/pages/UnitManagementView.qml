@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // "单位管理" of the extension hub: the unit pair of each goods, and the two
 // lists of unit names the unit dialogs offer.
