@@ -46,6 +46,24 @@ void openWarningView(benchmark::State& state)
     }
 }
 
+// Until the settings pane shows its kinds; the warning list goes on reading
+// behind it for its own tab, and finishes untimed.
+void openWarningViewKinds(benchmark::State& state)
+{
+    for (auto _ : state) {
+        InventoryWarningController view;
+        view.setDatabase(g_shop->handle.get());
+        view.reload();
+        while (!view.kindsLoaded())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        benchmark::DoNotOptimize(view.kinds()->rowCount());
+        state.PauseTiming();
+        while (view.warningsLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.ResumeTiming();
+    }
+}
+
 // A kind tapped in the settings pane: its goods with their descriptions.
 void warningKindGoods(benchmark::State& state)
 {
@@ -152,6 +170,7 @@ int main(int argc, char** argv)
     g_shop = &shop;
 
     benchmark::RegisterBenchmark("openWarningView", openWarningView)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("openWarningViewKinds", openWarningViewKinds)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("warningKindGoods", warningKindGoods)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("saveThreshold", saveThreshold)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("openSpecsView", openSpecsView)->Unit(benchmark::kMillisecond);

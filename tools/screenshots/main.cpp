@@ -427,17 +427,19 @@ void shootExtensionViews(QQuickWindow* window, QQmlEngine& engine, AppContext& c
     }
     const auto shoot = [&](const char* type, const char* name, const std::function<void(QQuickItem*, QObject*)>& steps) {
         QQmlComponent component(&engine);
-        component.setData(QByteArray("import Stockmere\nRectangle { color: AppTheme.pageBackground; ") + type
+        component.setData(QByteArray("import QtQuick\nimport Stockmere\nRectangle { color: AppTheme.pageBackground; ") + type
                               + " { objectName: \"shotView\"; anchors.fill: parent; anchors.margins: 24 } }",
                           QUrl());
         std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
             {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
              {QStringLiteral("width"), window->width()},
              {QStringLiteral("height"), window->height()}})));
-        if (!page)
+        QQuickItem* view = page ? page->childItems().value(0) : nullptr;
+        if (!view) {
+            qWarning().noquote() << "cannot make" << type << component.errorString();
             return;
+        }
         wait(600);
-        QQuickItem* view = page->childItems().value(0);
         context.toast.hide();
         save(QLatin1String(name) + suffix);
         steps(view, view->property("controller").value<QObject*>());
@@ -460,7 +462,9 @@ void shootExtensionViews(QQuickWindow* window, QQmlEngine& engine, AppContext& c
         QVariantMap settings;
         QMetaObject::invokeMethod(controller, "openGoodsThreshold", Q_RETURN_ARG(QVariantMap, settings),
                                   Q_ARG(int, rowOf(modelOf(controller, "goods"), QStringLiteral("可乐 330ml"))));
-        callQml(window, "thresholdDialog", "start", settings);
+        if (QObject* dialog = findPopup(window->contentItem(), QStringLiteral("thresholdDialog")))
+            QMetaObject::invokeMethod(dialog, "start", Q_ARG(QVariant, settings));
+        wait(300);
         if (QObject* field = findNamed(window, "thresholdMax"))
             field->setProperty("text", QStringLiteral("10"));
         if (QObject* field = findNamed(window, "thresholdMin"))

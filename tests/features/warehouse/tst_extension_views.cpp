@@ -510,14 +510,18 @@ void TestExtensionViews::unitListsKeepAdditionsThroughDeletion()
     const UnitSettings stored = shop.extension.fetchUnits();
     QCOMPARE(stored.firstUnits, (QStringList {"箱", "桶"}));
     QCOMPARE(stored.secondUnits, (QStringList {"瓶", "包"}));
-    QTRY_VERIFY(!units.unitsEdited());
+    QVERIFY(!units.unitsEdited());
     QCOMPARE(units.firstUnits(), (QStringList {"箱", "桶"}));
 
     QVERIFY(units.addUnit(false, QStringLiteral("袋")));
     units.saveUnits();
     QCOMPARE(messages.last().at(0).toString(), QStringLiteral("单位数据已保存"));
     QCOMPARE(shop.extension.fetchUnits().secondUnits, (QStringList {"瓶", "包", "袋"}));
-    QTRY_VERIFY(!units.unitsEdited());
+    // Nothing left to save: a second press stores and says nothing.
+    QVERIFY(!units.unitsEdited());
+    const int said = int(messages.size());
+    units.saveUnits();
+    QCOMPARE(messages.size(), said);
 }
 
 void TestExtensionViews::goodsUnitPairs()

@@ -278,6 +278,8 @@ void UnitManagementController::removeUnit(bool firstLevel, const QString& name)
         return;
     m_firstUnits = first;
     m_secondUnits = second;
+    m_stored = {first, second};
+    m_unitsEdited = false;
     emit unitsChanged();
     emit message(QStringLiteral("已删除「") + name + QStringLiteral("」"));
     loadUnits();
@@ -285,8 +287,12 @@ void UnitManagementController::removeUnit(bool firstLevel, const QString& name)
 
 void UnitManagementController::saveUnits()
 {
-    if (!m_unitsLoaded || !store(m_firstUnits, m_secondUnits))
+    if (!m_unitsLoaded || !m_unitsEdited || !store(m_firstUnits, m_secondUnits))
         return;
+    // Stored: a second press has nothing left to save.
+    m_stored = {m_firstUnits, m_secondUnits};
+    m_unitsEdited = false;
+    emit unitsChanged();
     emit message(QStringLiteral("单位数据已保存"));
     loadUnits();
 }

@@ -197,14 +197,20 @@ Item {
                                         font.pixelSize: 15
                                         font.bold: true
                                     }
-                                    Button {
-                                        objectName: "warningGoodsClear_" + goodsRow.name
-                                        visible: goodsRow.hasGoodsThreshold
-                                        flat: true
-                                        font.capitalization: Font.MixedCase
-                                        text: "清除"
-                                        Material.foreground: AppTheme.destructive
-                                        onClicked: warnings.clearGoodsThreshold(goodsRow.index)
+                                    // The same place on every row, so the quantities line up.
+                                    Item {
+                                        Layout.preferredWidth: 72
+                                        Layout.fillHeight: true
+                                        Button {
+                                            objectName: "warningGoodsClear_" + goodsRow.name
+                                            anchors.centerIn: parent
+                                            visible: goodsRow.hasGoodsThreshold
+                                            flat: true
+                                            font.capitalization: Font.MixedCase
+                                            text: "清除"
+                                            Material.foreground: AppTheme.destructive
+                                            onClicked: warnings.clearGoodsThreshold(goodsRow.index)
+                                        }
                                     }
                                     AppIcon { name: "chevron_right"; color: AppTheme.secondaryText }
                                 }
