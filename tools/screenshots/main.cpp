@@ -10,6 +10,8 @@
 #include "ui/app_window.h"
 #include "ui/stockmere_application.h"
 
+#include <SQLiteCpp/Statement.h>
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
@@ -414,6 +416,132 @@ void shootCombos(QQuickWindow* window, const QString& suffix, const std::functio
     }
 }
 
+// The warning, specification and unit views of the extension hub, with
+// their tabs and dialogs, each filling a page as the hub shows it.
+void shootExtensionViews(QQuickWindow* window, QQmlEngine& engine, AppContext& context, const QString& suffix,
+                         const std::function<void(const QString&)>& save)
+{
+    ExtensionRepository extension(context.database);
+    if (extension.fetchGoodsSpecs().isEmpty()) {
+        SQLite::Statement insert(context.database.open(), "insert into goodsParams_1 (BG_paramsType, BG_titleArr, BG_paramsArr) values (?,?,?)");
+        for (const auto& [type, titles, options] : {std::tuple {"color", R"(["常用色","季节色"])", R"([["黑","白","灰","藏青"],["玫红","薄荷绿"]])"},
+                                                   std::tuple {"size", R"(["服装"])", R"([["S","M","L","XL","XXL"]])"}}) {
+            insert.bind(1, type);
+            insert.bind(2, titles);
+            insert.bind(3, options);
+            insert.exec();
+            insert.reset();
+        }
+        extension.saveUnits({QStringLiteral("箱"), QStringLiteral("件"), QStringLiteral("袋")},
+                            {QStringLiteral("瓶"), QStringLiteral("罐"), QStringLiteral("包"), QStringLiteral("个")});
+        extension.setGoodsThreshold(QStringLiteral("服装"), QStringLiteral("纯棉T恤"), 30, std::nullopt);
+        extension.setSpecThreshold(QStringLiteral("白"), QStringLiteral("服装"), QStringLiteral("纯棉T恤"), std::nullopt, 5,
+                                   QStringLiteral("L"));
+    }
+    const auto shoot = [&](const char* type, const char* name, const std::function<void(QQuickItem*, QObject*)>& steps) {
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nimport Stockmere\nRectangle { color: AppTheme.pageBackground; ") + type
+                              + " { objectName: \"shotView\"; anchors.fill: parent; anchors.margins: 24 } }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
+             {QStringLiteral("width"), window->width()},
+             {QStringLiteral("height"), window->height()}})));
+        QQuickItem* view = page ? page->childItems().value(0) : nullptr;
+        if (!view) {
+            qWarning().noquote() << "cannot make" << type << component.errorString();
+            return;
+        }
+        wait(600);
+        context.toast.hide();
+        save(QLatin1String(name) + suffix);
+        steps(view, view->property("controller").value<QObject*>());
+        context.toast.hide();
+    };
+    const auto rowOf = [](QObject* model, const QString& text) {
+        auto* list = qobject_cast<QAbstractItemModel*>(model);
+        for (int row = 0; list && row < list->rowCount(); ++row) {
+            if (list->index(row, 0).data().toString() == text)
+                return row;
+        }
+        return -1;
+    };
+    const auto modelOf = [](QObject* controller, const char* name) { return controller->property(name).value<QObject*>(); };
+
+    shoot("InventoryWarningView", "ext_warning", [&](QQuickItem*, QObject* controller) {
+        QMetaObject::invokeMethod(controller, "selectKind", Q_ARG(QString, QStringLiteral("饮料")));
+        wait(400);
+        save(QStringLiteral("ext_warning_goods") + suffix);
+        QVariantMap settings;
+        QMetaObject::invokeMethod(controller, "openGoodsThreshold", Q_RETURN_ARG(QVariantMap, settings),
+                                  Q_ARG(int, rowOf(modelOf(controller, "goods"), QStringLiteral("可乐 330ml"))));
+        if (QObject* dialog = findPopup(window->contentItem(), QStringLiteral("thresholdDialog")))
+            QMetaObject::invokeMethod(dialog, "start", Q_ARG(QVariant, settings));
+        wait(300);
+        if (QObject* field = findNamed(window, "thresholdMax"))
+            field->setProperty("text", QStringLiteral("10"));
+        if (QObject* field = findNamed(window, "thresholdMin"))
+            field->setProperty("text", QStringLiteral("10"));
+        press(window, "thresholdConfirm");
+        save(QStringLiteral("ext_warning_threshold") + suffix);
+        closePopup(window, "thresholdDialog");
+        QMetaObject::invokeMethod(controller, "selectKind", Q_ARG(QString, QStringLiteral("服装")));
+        wait(400);
+        save(QStringLiteral("ext_warning_spec_goods") + suffix);
+        bool opened = false;
+        QMetaObject::invokeMethod(controller, "openSpecDialog", Q_RETURN_ARG(bool, opened), Q_ARG(int, 0));
+        openPopup(window, "specWarningDialog");
+        wait(300);
+        save(QStringLiteral("ext_warning_spec_dialog") + suffix);
+        closePopup(window, "specWarningDialog");
+        wait(300);
+        if (QObject* tabs = findNamed(window, "warningTabs"))
+            tabs->setProperty("currentIndex", 1);
+        wait(300);
+        save(QStringLiteral("ext_warning_list") + suffix);
+    });
+    shoot("GoodsSpecsView", "ext_specs", [&](QQuickItem* view, QObject*) {
+        openPopup(window, "specOptionAddDialog");
+        save(QStringLiteral("ext_specs_add") + suffix);
+        closePopup(window, "specOptionAddDialog");
+        view->setProperty("pendingOption", QStringLiteral("灰"));
+        openPopup(window, "specOptionRemoveDialog");
+        save(QStringLiteral("ext_specs_remove") + suffix);
+        closePopup(window, "specOptionRemoveDialog");
+        wait(300);
+        if (QObject* tabs = findNamed(window, "specTabs"))
+            tabs->setProperty("currentIndex", 1);
+        wait(300);
+        save(QStringLiteral("ext_specs_sizes") + suffix);
+    });
+    shoot("UnitManagementView", "ext_units", [&](QQuickItem*, QObject* controller) {
+        QMetaObject::invokeMethod(controller, "selectKind", Q_ARG(QString, QStringLiteral("饮料")));
+        wait(400);
+        save(QStringLiteral("ext_units_goods") + suffix);
+        if (QObject* dialog = findPopup(window->contentItem(), QStringLiteral("goodsUnitDialog"))) {
+            QVariant current;
+            QMetaObject::invokeMethod(controller, "openGoods", Q_RETURN_ARG(QVariant, current),
+                                      Q_ARG(int, rowOf(modelOf(controller, "goods"), QStringLiteral("可乐 330ml"))));
+            dialog->setProperty("current", current);
+            dialog->setProperty("goodsName", QStringLiteral("可乐 330ml"));
+            dialog->setProperty("firstUnits", controller->property("storedFirstUnits"));
+            dialog->setProperty("secondUnits", controller->property("storedSecondUnits"));
+            QMetaObject::invokeMethod(dialog, "open");
+            save(QStringLiteral("ext_units_dialog") + suffix);
+            QMetaObject::invokeMethod(dialog, "close");
+            wait(300);
+        }
+        if (QObject* tabs = findNamed(window, "unitTabs"))
+            tabs->setProperty("currentIndex", 1);
+        QMetaObject::invokeMethod(controller, "addUnit", Q_ARG(bool, true), Q_ARG(QString, QStringLiteral("桶")));
+        wait(300);
+        save(QStringLiteral("ext_units_data") + suffix);
+        openPopup(window, "unitAddDialog");
+        save(QStringLiteral("ext_units_add") + suffix);
+        closePopup(window, "unitAddDialog");
+    });
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -758,6 +886,8 @@ int main(int argc, char** argv)
                     ++failures;
                 }
             }
+
+            shootExtensionViews(window, engine, context, suffix, save);
 
             context.deviceLayout.setDevice(QStringLiteral("android"), 400);
             save(QStringLiteral("phone_gate") + suffix);

@@ -1,5 +1,7 @@
 #include "export/statistics_excel_exporter.h"
 
+#include "export/xlsx_book.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,36 +28,11 @@ Q_LOGGING_CATEGORY(lcExcelExport, "stockmere.export.excel")
 
 namespace {
 
-// Owns a workbook until workbook_close() has written and freed it; any other
-// way out frees it unwritten.
-class Workbook {
-public:
-    explicit Workbook(const QString& path) : m_book(workbook_new(QFile::encodeName(path).constData())) {}
-    ~Workbook()
-    {
-        if (m_book)
-            lxw_workbook_free(m_book);
-    }
-    Workbook(const Workbook&) = delete;
-    Workbook& operator=(const Workbook&) = delete;
-
-    lxw_workbook* get() const { return m_book; }
-    lxw_error close() { return workbook_close(std::exchange(m_book, nullptr)); }
-
-private:
-    lxw_workbook* m_book;
-};
-
-std::runtime_error writerFailure(lxw_error error)
-{
-    const QString reason = QString::fromUtf8(lxw_strerror(error));
-    return std::runtime_error(QStringLiteral("生成 Excel 失败：%1").arg(reason).toStdString());
-}
+using Workbook = XlsxBook;
 
 void check(lxw_error error)
 {
-    if (error != LXW_NO_ERROR)
-        throw writerFailure(error);
+    XlsxBook::check(error);
 }
 
 quint32 bigEndian32(const QByteArray& bytes, qsizetype at)
@@ -141,11 +118,9 @@ std::optional<StatisticsExcelExporter::ImageGeometry> jpegGeometry(const QByteAr
     return std::nullopt;
 }
 
-// A cell holds at most 32,767 characters; a longer text would fail the whole workbook.
 QString cellText(const QString& text)
 {
-    constexpr qsizetype kMaxCellText = 32767;
-    return text.size() > kMaxCellText ? text.left(kMaxCellText) : text;
+    return XlsxBook::cellText(text);
 }
 
 } // namespace
@@ -361,7 +336,7 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
 
     const lxw_error closed = book.close();
     if (closed != LXW_NO_ERROR)
-        throw writerFailure(closed);
+        throw XlsxBook::failure(closed);
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))
         throw std::runtime_error("生成 Excel 失败：无法读取生成的文件");

@@ -238,7 +238,7 @@ QCoro::Task<> DashboardController::finishOverviewExtras(quint64 ticket, QFuture<
         co_return;
     if (!warnings.ok())
         qCWarning(lcDashboard).noquote() << "inventory alerts:" << warnings.error;
-    m_warnings = warnings.ok() ? std::move(*warnings.value) : QList<InventoryWarningItem>();
+    m_warnings.setItems(warnings.ok() ? std::move(*warnings.value) : QList<InventoryWarningItem>());
     m_warningsLoading = false;
     emit changed();
     auto sellers = co_await top;
@@ -280,21 +280,6 @@ QVariantList DashboardController::topSellingList() const
 int DashboardController::topSellingIndexAt(double x, double y, double side) const
 {
     return DonutGeometry::indexAt(x, y, side, topSellingTotals());
-}
-
-QVariantList DashboardController::inventoryWarningList() const
-{
-    auto oneDecimal = [](std::optional<double> value) {
-        return value ? QString::number(*value, 'f', 1) : QStringLiteral("-");
-    };
-    QVariantList list;
-    for (const InventoryWarningItem& item : m_warnings)
-        list.append(QVariantMap{{QStringLiteral("title"), item.goodsKind + QStringLiteral(" · ") + item.displayName},
-                                {QStringLiteral("isOver"), item.isOver},
-                                {QStringLiteral("limit"), item.isOver ? QStringLiteral("超上限 ") + oneDecimal(item.maxCount)
-                                                                      : QStringLiteral("低于下限 ") + oneDecimal(item.minCount)},
-                                {QStringLiteral("count"), QString::number(item.count, 'f', 1) + item.firstUnit}});
-    return list;
 }
 
 QCoro::Task<> DashboardController::loadPage(bool stockOut, int page, StatisticsFilter filter)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/warehouse/models/extension_records.h"
+#include "features/warehouse/models/inventory_warning_model.h"
 #include "features/warehouse/models/statistics_records.h"
 #include "models/home_functions_model.h"
 #include "features/warehouse/models/warehouse_records.h"
@@ -66,7 +67,7 @@ class DashboardController : public QObject {
     Q_PROPERTY(bool topSellingLoading READ topSellingLoading NOTIFY changed)
     Q_PROPERTY(QVariantList topSelling READ topSellingList NOTIFY changed)
     Q_PROPERTY(bool warningsLoading READ warningsLoading NOTIFY changed)
-    Q_PROPERTY(QVariantList inventoryWarnings READ inventoryWarningList NOTIFY changed)
+    Q_PROPERTY(InventoryWarningModel* inventoryWarnings READ inventoryWarnings CONSTANT)
     // Every card of the overview shows its data.
     Q_PROPERTY(bool overviewComplete READ overviewComplete NOTIFY changed)
     // The goods list is current (the stock screens need nothing else).
@@ -109,12 +110,12 @@ public:
     bool topSellingLoading() const { return m_topSellingLoading; }
     bool warningsLoading() const { return m_warningsLoading; }
     const QList<TopSellingProduct>& topSellingProducts() const { return m_topSelling; }
-    const QList<InventoryWarningItem>& warnings() const { return m_warnings; }
+    const QList<InventoryWarningItem>& warnings() const { return m_warnings.items(); }
+    InventoryWarningModel* inventoryWarnings() { return &m_warnings; }
     // Name, total (amount form), share text and the arc's angles of each best seller.
     QVariantList topSellingList() const;
     // The best seller under a tap on the ring (a square of side `side`), -1 for none.
     Q_INVOKABLE int topSellingIndexAt(double x, double y, double side) const;
-    QVariantList inventoryWarningList() const;
     bool overviewComplete() const { return !m_loading && !m_topSellingLoading && !m_warningsLoading; }
 
     // The eight overview cards, figures with two decimals but the last.
@@ -209,7 +210,7 @@ private:
     bool m_topSellingLoading = true;
     bool m_warningsLoading = true;
     QList<TopSellingProduct> m_topSelling;
-    QList<InventoryWarningItem> m_warnings;
+    InventoryWarningModel m_warnings;
 
     DashboardSection m_section = DashboardSection::preview;
     std::optional<HomeFunctionId> m_panelFunction;

@@ -104,7 +104,7 @@ Item {
                         icon: "warning"
                         title: AppStrings.text("库存预警", "Inventory Alerts")
                         busy: root.controller.warningsLoading
-                        empty: root.controller.inventoryWarnings.length === 0
+                        empty: root.controller.inventoryWarnings.count === 0
                         emptyIcon: "check_circle"
                         emptyText: "暂无库存预警"
                         ListView {
@@ -114,8 +114,11 @@ Item {
                             model: root.controller.inventoryWarnings
                             delegate: Rectangle {
                                 id: alertTile
-                                required property var modelData
-                                readonly property color tone: modelData.isOver ? "#FF920F" : "#00BFFF"
+                                required property bool isOver
+                                required property string alertTitle
+                                required property string alertLimit
+                                required property string alertCount
+                                readonly property color tone: isOver ? "#FF920F" : "#00BFFF"
                                 width: ListView.view.width
                                 height: 54
                                 radius: 10
@@ -126,7 +129,7 @@ Item {
                                     anchors.rightMargin: 12
                                     spacing: 10
                                     AppIcon {
-                                        name: alertTile.modelData.isOver ? "trending_up" : "trending_down"
+                                        name: alertTile.isOver ? "trending_up" : "trending_down"
                                         size: 22
                                         color: alertTile.tone
                                     }
@@ -135,19 +138,19 @@ Item {
                                         spacing: 2
                                         Text {
                                             Layout.fillWidth: true
-                                            text: alertTile.modelData.title
+                                            text: alertTile.alertTitle
                                             color: AppTheme.text
                                             font.pixelSize: 14
                                             elide: Text.ElideRight
                                         }
                                         Text {
-                                            text: alertTile.modelData.limit
+                                            text: alertTile.alertLimit
                                             color: AppTheme.secondaryText
                                             font.pixelSize: 12
                                         }
                                     }
                                     Text {
-                                        text: alertTile.modelData.count
+                                        text: alertTile.alertCount
                                         color: alertTile.tone
                                         font.pixelSize: 15
                                         font.bold: true

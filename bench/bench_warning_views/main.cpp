@@ -1,0 +1,184 @@
+// stockmere-bench-warning-views: opening the inventory warning, specification
+// template and unit management views of a large shop, measured through the
+// controllers the views use, from creation until every list is read.
+
+#include "features/warehouse/controllers/goods_specs_controller.h"
+#include "features/warehouse/controllers/inventory_warning_controller.h"
+#include "features/warehouse/controllers/unit_management_controller.h"
+#include "features/warehouse/data/extension_repository.h"
+#include "ui/app_database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+struct Shop {
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> database;
+    std::unique_ptr<DatabaseReadPool> readPool;
+    std::unique_ptr<AppDatabase> handle;
+    QStringList kinds;
+};
+
+Shop* g_shop = nullptr;
+
+void await(QCoro::Task<> task)
+{
+    QCoro::waitFor(std::move(task));
+}
+
+// The kinds, and the warning list over all goods.
+void openWarningView(benchmark::State& state)
+{
+    for (auto _ : state) {
+        InventoryWarningController view;
+        view.setDatabase(g_shop->handle.get());
+        await(view.reloadTask());
+        benchmark::DoNotOptimize(view.warnings()->rowCount());
+    }
+}
+
+// Until the settings pane shows its kinds; the warning list goes on reading
+// behind it for its own tab, and finishes untimed.
+void openWarningViewKinds(benchmark::State& state)
+{
+    for (auto _ : state) {
+        InventoryWarningController view;
+        view.setDatabase(g_shop->handle.get());
+        view.reload();
+        while (!view.kindsLoaded())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        benchmark::DoNotOptimize(view.kinds()->rowCount());
+        state.PauseTiming();
+        while (view.warningsLoading())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        state.ResumeTiming();
+    }
+}
+
+// A kind tapped in the settings pane: its goods with their descriptions.
+void warningKindGoods(benchmark::State& state)
+{
+    InventoryWarningController view;
+    view.setDatabase(g_shop->handle.get());
+    await(view.reloadTask());
+    std::size_t i = 0;
+    for (auto _ : state) {
+        await(view.selectKindTask(g_shop->kinds.at(qsizetype(i++ * 37) % g_shop->kinds.size())));
+        for (int row = 0; row < std::min(view.goods()->rowCount(), 20); ++row)
+            benchmark::DoNotOptimize(view.goods()->index(row).data(WarningGoodsModel::DescriptionRole));
+    }
+}
+
+// One threshold saved: the write, and the three lists read again.
+void saveThreshold(benchmark::State& state)
+{
+    InventoryWarningController view;
+    view.setDatabase(g_shop->handle.get());
+    await(view.selectKindTask(g_shop->kinds.first()));
+    int n = 0;
+    for (auto _ : state) {
+        view.openGoodsThreshold(0);
+        view.saveThreshold(QString::number(1000 + n++ % 7), QStringLiteral("20"));
+        await(view.reloadTask());
+        benchmark::DoNotOptimize(view.warnings()->rowCount());
+    }
+}
+
+void openSpecsView(benchmark::State& state)
+{
+    for (auto _ : state) {
+        GoodsSpecsController view;
+        view.setDatabase(g_shop->handle.get());
+        await(view.reloadTask());
+        benchmark::DoNotOptimize(view.groups()->rowCount());
+    }
+}
+
+// The kinds and both unit lists.
+void openUnitView(benchmark::State& state)
+{
+    for (auto _ : state) {
+        UnitManagementController view;
+        view.setDatabase(g_shop->handle.get());
+        await(view.reloadTask());
+        benchmark::DoNotOptimize(view.kinds()->rowCount());
+    }
+}
+
+void unitKindGoods(benchmark::State& state)
+{
+    UnitManagementController view;
+    view.setDatabase(g_shop->handle.get());
+    await(view.reloadTask());
+    std::size_t i = 0;
+    for (auto _ : state) {
+        await(view.selectKindTask(g_shop->kinds.at(qsizetype(i++ * 37) % g_shop->kinds.size())));
+        benchmark::DoNotOptimize(view.goods()->rowCount());
+    }
+}
+
+void usage()
+{
+    std::cerr << "usage: stockmere-bench-warning-views --fixture PATH/FMDB.db [benchmark options]\n"
+                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString fixture;
+    std::vector<char*> args {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--fixture" && i + 1 < argc)
+            fixture = QString::fromLocal8Bit(argv[++i]);
+        else
+            args.push_back(argv[i]);
+    }
+    if (fixture.isEmpty() || !QFile::exists(fixture)) {
+        usage();
+        return 2;
+    }
+    Shop shop;
+    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
+        std::cerr << "cannot copy the fixture\n";
+        return 1;
+    }
+    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
+    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
+    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
+    // A shop that uses warnings: every kind has limits, so a good part of the goods is listed.
+    ExtensionRepository extension(*shop.database);
+    for (const WarningCategory& kind : extension.fetchWarningCategories()) {
+        shop.kinds.append(kind.kind);
+        extension.setCategoryThreshold(kind.kind, 500, 20);
+    }
+    std::cerr << shop.kinds.size() << " kinds, " << extension.fetchInventoryWarnings().size() << " warnings\n";
+    if (shop.kinds.isEmpty())
+        return 1;
+    g_shop = &shop;
+
+    benchmark::RegisterBenchmark("openWarningView", openWarningView)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("openWarningViewKinds", openWarningViewKinds)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("warningKindGoods", warningKindGoods)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("saveThreshold", saveThreshold)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("openSpecsView", openSpecsView)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("openUnitView", openUnitView)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("unitKindGoods", unitKindGoods)->Unit(benchmark::kMillisecond);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
