@@ -191,6 +191,9 @@ ProfileFeaturePage {
         switch (entry) {
         case "homeFunctions": return homeFunctionsComponent
         case "warehouseManagement": return warehouseComponent
+        case "inventoryWarning": return warningComponent
+        case "goodsSpecs": return specsComponent
+        case "unitManagement": return unitsComponent
         }
         return pendingComponent
     }
@@ -202,6 +205,18 @@ ProfileFeaturePage {
     Component {
         id: warehouseComponent
         WarehouseManagementView { embedded: true }
+    }
+    Component {
+        id: warningComponent
+        InventoryWarningView {}
+    }
+    Component {
+        id: specsComponent
+        GoodsSpecsView {}
+    }
+    Component {
+        id: unitsComponent
+        UnitManagementView {}
     }
     Component {
         id: pendingComponent
