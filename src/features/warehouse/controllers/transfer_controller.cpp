@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcTransfer, "stockmere.transfer")
+Q_LOGGING_CATEGORY(lcStockTransfer, "stockmere.transfer")
 
 using NumberText::formattedNumber;
 
@@ -149,7 +149,7 @@ QCoro::Task<> TransferController::read()
     try {
         m_database->database().open();
     } catch (const std::exception& error) {
-        qCWarning(lcTransfer) << "opening the database failed:" << error.what();
+        qCWarning(lcStockTransfer) << "opening the database failed:" << error.what();
     }
     auto future = m_database->readPool().run(
         [source](LocalDatabase& db) { return ExtensionRepository(db).fetchTransferProducts(source); });
@@ -157,7 +157,7 @@ QCoro::Task<> TransferController::read()
     if (!self || ticket != m_ticket)
         co_return;
     if (!outcome.ok()) {
-        qCWarning(lcTransfer) << "reading the goods failed:" << outcome.error;
+        qCWarning(lcStockTransfer) << "reading the goods failed:" << outcome.error;
         emit finished(QStringLiteral("读取失败：") + outcome.error);
     }
     m_products.setProducts(outcome.ok() ? *outcome.value : QList<SortableProduct>());
@@ -233,7 +233,7 @@ QCoro::Task<> TransferController::confirmTask()
                           .transferStock(order.product.goodsKind, order.product.goodsName, order.quantity, source,
                                          target);
         } catch (const std::exception& error) {
-            qCWarning(lcTransfer) << "transfer failed:" << error.what();
+            qCWarning(lcStockTransfer) << "transfer failed:" << error.what();
             refusal = QStringLiteral("调拨失败: ") + QString::fromUtf8(error.what());
         }
         if (refusal)
