@@ -123,7 +123,6 @@ Item {
                     Button {
                         id: onlyDifferences
                         objectName: "stockTakingOnlyDifferences"
-                        checkable: true
                         checked: taking.onlyDifferences
                         flat: true
                         implicitHeight: 36
@@ -132,7 +131,7 @@ Item {
                         font.pixelSize: 13
                         font.capitalization: Font.MixedCase
                         text: "只看差异"
-                        onToggled: taking.onlyDifferences = checked
+                        onClicked: taking.onlyDifferences = !taking.onlyDifferences
                         contentItem: Text {
                             text: onlyDifferences.text
                             font: onlyDifferences.font
@@ -224,8 +223,10 @@ Item {
         height: 72
 
         // The field follows the item only when they differ, so typing "9." is kept.
+        property bool built: false
+        Component.onCompleted: built = true
         onCountedChanged: {
-            if (!taking.fieldMatches(tile.index, field.text))
+            if (built && !taking.fieldMatches(tile.index, field.text))
                 field.text = tile.countedText
         }
 
