@@ -235,14 +235,15 @@ void TestExtensionViewScreens::logPageDeletesAfterTheQuestion()
     QVERIFY2(question == QStringLiteral("确定要删除「零食-薯片」的盘点记录吗？")
                  || question == QStringLiteral("确定要删除「饮料-可乐」的盘点记录吗？"),
              qPrintable(question));
-    // Cancel keeps the row.
-    press(QStringLiteral("confirmDialogCancel"));
+    // Esc cancels and keeps the row; Enter confirms.
+    QTest::keyClick(m_window.get(), Qt::Key_Escape);
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QCOMPARE(one("select count(*) from stockTakingList_1"), QStringLiteral("2"));
+    QCOMPARE(m_context->toast.text(), QString());
 
     press(QStringLiteral("stockTakingDelete_0"));
     QTRY_VERIFY(dialog->property("opened").toBool());
-    press(QStringLiteral("confirmDialogConfirm"));
+    QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("删除成功~"));
     QTRY_COMPARE(page->property("note").toString(), QStringLiteral("共 1 条"));
     QCOMPARE(one("select count(*) from stockTakingList_1"), QStringLiteral("1"));
