@@ -369,7 +369,7 @@ void shootStockViews(QQuickWindow* window, QQmlEngine& engine, const QString& su
         wait(300);
     });
     shoot("GoodsSortingView", QStringLiteral("ext_sorting"), [&](QObject*, QObject* sorting) {
-        QMetaObject::invokeMethod(sorting, "selectKind", Q_ARG(int, 0));
+        QMetaObject::invokeMethod(sorting, "selectKind", Q_ARG(int, 7)); // 饮料, four goods
         waitFor([&] { return !sorting->property("loadingGoods").toBool(); }, 5000);
         QMetaObject::invokeMethod(sorting, "moveGoods", Q_ARG(int, 0), Q_ARG(int, 2));
     });

@@ -205,6 +205,10 @@ void TestExtensionViewScreens::stockTakingSubmitsOnceAfterTheQuestion()
     press(QStringLiteral("stockTakingResetButton"));
     QTRY_COMPARE(textOf(QStringLiteral("stockTakingField_5")), QStringLiteral("10"));
     QCOMPARE(textOf(QStringLiteral("stockTakingState_5")), QStringLiteral("正常"));
+    // A count set from elsewhere reaches the field of a tile already shown.
+    QVERIFY(QMetaObject::invokeMethod(controller(), "setCounted", Q_ARG(int, 6), Q_ARG(QString, QStringLiteral("3.4"))));
+    QCOMPARE(textOf(QStringLiteral("stockTakingField_6")), QStringLiteral("3"));
+    QCOMPARE(textOf(QStringLiteral("stockTakingState_6")), QStringLiteral("盘亏 -7"));
 }
 
 void TestExtensionViewScreens::logPageDeletesAfterTheQuestion()

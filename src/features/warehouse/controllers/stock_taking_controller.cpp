@@ -262,6 +262,11 @@ bool StockTakingController::fieldMatches(int row, const QString& text) const
     return !item || (typed && std::fabs(*typed - item->countedQuantity) <= kTolerance);
 }
 
+QString StockTakingController::countedTextAt(int row) const
+{
+    return m_items.data(m_items.index(row), StockTakingItemModel::CountedTextRole).toString();
+}
+
 void StockTakingController::reset()
 {
     if (m_submitting)

@@ -115,6 +115,8 @@ public:
     Q_INVOKABLE bool setCounted(int row, const QString& text);
     // Whether the field's text already stands for the row's counted quantity.
     Q_INVOKABLE bool fieldMatches(int row, const QString& text) const;
+    // The row's counted quantity as its field shows it.
+    Q_INVOKABLE QString countedTextAt(int row) const;
     Q_INVOKABLE void reset();
     // The question of the submit dialog, for the goods that differ now.
     Q_INVOKABLE QString submitQuestion() const;

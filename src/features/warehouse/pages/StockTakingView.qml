@@ -226,8 +226,9 @@ Item {
         property bool built: false
         Component.onCompleted: built = true
         onCountedChanged: {
+            // The model, not this delegate's copy: that may not have caught up yet.
             if (built && !taking.fieldMatches(tile.index, field.text))
-                field.text = tile.countedText
+                field.text = taking.countedTextAt(tile.index)
         }
 
         RowLayout {
