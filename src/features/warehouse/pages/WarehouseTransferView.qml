@@ -148,6 +148,7 @@ ProfileFeaturePage {
                     objectName: "transferRow_" + index
                     width: ListView.view.width - 12
                     height: 68
+                    border.width: card.ticked ? 1 : AppTheme.cardBorderWidth
                     border.color: card.ticked ? AppTheme.primary : AppTheme.cardBorder
 
                     RowLayout {
