@@ -1,6 +1,7 @@
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
+#include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
 #include <QQmlComponent>
@@ -33,30 +34,15 @@ private slots:
     void sortingByDraggingTheHandles();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
+    QQuickItem* find(const QString& name) const
     {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
+        return QuickTestSupport::findIn(m_window->contentItem(), name);
     }
     QObject* popup(const char* name) const { return m_view->findChild<QObject*>(QLatin1String(name)); }
     QObject* controller() const { return m_view->property("controller").value<QObject*>(); }
     void typeInto(QQuickItem* field, const QString& text)
     {
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        QMetaObject::invokeMethod(field, "selectAll");
-        for (const QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(m_window.get(), c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        QVERIFY(QuickTestSupport::typeInto(m_window.get(), field, text));
     }
     void press(const QString& name)
     {
@@ -69,16 +55,9 @@ private:
         QQuickItem* item = find(name);
         return item ? item->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
     }
-    // Holds the handle and moves it by `rows` rows of `rowHeight`, in steps, then lets go.
     void dragHandle(const QString& name, int rows, int rowHeight)
     {
-        QQuickItem* handle = find(name);
-        QVERIFY2(handle, qPrintable(name));
-        const QPoint start = handle->mapToScene(QPointF(handle->width() / 2, handle->height() / 2)).toPoint();
-        QTest::mousePress(m_window.get(), Qt::LeftButton, Qt::NoModifier, start);
-        for (int step = 1; step <= 10; ++step)
-            QTest::mouseMove(m_window.get(), start + QPoint(0, rows * rowHeight * step / 10));
-        QTest::mouseRelease(m_window.get(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, rows * rowHeight));
+        QVERIFY2(QuickTestSupport::drag(m_window.get(), find(name), rows * rowHeight), qPrintable(name));
     }
     QString one(const std::string& sql)
     {

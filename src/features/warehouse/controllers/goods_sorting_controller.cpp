@@ -145,11 +145,7 @@ QCoro::Task<> GoodsSortingController::readKinds()
     const quint64 ticket = ++m_kindsTicket;
     m_loadingKinds = true;
     emit stateChanged();
-    try {
-        m_database->database().open();
-    } catch (const std::exception& error) {
-        qCWarning(lcSorting) << "opening the database failed:" << error.what();
-    }
+    m_database->openForReaders();
     auto future =
         m_database->readPool().run([](LocalDatabase& db) { return ExtensionRepository(db).fetchGoodsCategories(); });
     auto outcome = co_await future;

@@ -294,12 +294,7 @@ QCoro::Task<> StockTakingController::read()
     const quint64 ticket = ++m_ticket;
     m_loading = true;
     emit stateChanged();
-    try {
-        // Readers cannot create the file: on a new device the writer does, first.
-        m_database->database().open();
-    } catch (const std::exception& error) {
-        qCWarning(lcStockTaking) << "opening the database failed:" << error.what();
-    }
+    m_database->openForReaders();
     auto future = m_database->readPool().run(
         [](LocalDatabase& db) { return ExtensionRepository(db).fetchStockTakingItems().items; });
     auto outcome = co_await future;
@@ -439,11 +434,7 @@ QCoro::Task<> StockTakingLogController::read()
     const quint64 ticket = ++m_ticket;
     m_loading = true;
     emit stateChanged();
-    try {
-        m_database->database().open();
-    } catch (const std::exception& error) {
-        qCWarning(lcStockTaking) << "opening the database failed:" << error.what();
-    }
+    m_database->openForReaders();
     auto future = m_database->readPool().run([](LocalDatabase& db) {
         LoadedRecords loaded;
         loaded.records = ExtensionRepository(db).fetchStockTakingRecords();

@@ -146,11 +146,7 @@ QCoro::Task<> TransferController::read()
     const int source = m_source;
     m_loading = true;
     emit stateChanged();
-    try {
-        m_database->database().open();
-    } catch (const std::exception& error) {
-        qCWarning(lcStockTransfer) << "opening the database failed:" << error.what();
-    }
+    m_database->openForReaders();
     auto future = m_database->readPool().run(
         [source](LocalDatabase& db) { return ExtensionRepository(db).fetchTransferProducts(source); });
     auto outcome = co_await future;
