@@ -101,20 +101,18 @@ ProfileFeaturePage {
                 anchors.rightMargin: 16
                 spacing: 12
                 Text { text: "源仓库"; color: AppTheme.secondaryText; font.pixelSize: 14 }
-                ComboBox {
+                WarehouseCombo {
                     objectName: "transferSource"
                     Layout.preferredWidth: 200
-                    model: root.warehouseNames
                     currentIndex: transfer.sourceId - 1
                     enabled: !transfer.running
                     onActivated: (index) => transfer.sourceId = index + 1
                 }
                 AppIcon { name: "arrow_forward"; color: AppTheme.primary }
                 Text { text: "目标仓库"; color: AppTheme.secondaryText; font.pixelSize: 14 }
-                ComboBox {
+                WarehouseCombo {
                     objectName: "transferTarget"
                     Layout.preferredWidth: 200
-                    model: root.warehouseNames
                     currentIndex: transfer.targetId - 1
                     enabled: !transfer.running
                     onActivated: (index) => transfer.targetId = index + 1
@@ -157,10 +155,30 @@ ProfileFeaturePage {
                         anchors.rightMargin: 16
                         spacing: 10
                         CheckBox {
+                            id: tick
                             objectName: "transferTick_" + card.index
                             checked: card.ticked
                             enabled: !transfer.running
                             onToggled: transfer.setTicked(card.index, checked)
+                            // Drawn here rather than the style's check image, so it follows the theme's colours.
+                            indicator: Rectangle {
+                                implicitWidth: 20
+                                implicitHeight: 20
+                                x: tick.leftPadding
+                                y: (tick.height - height) / 2
+                                radius: 4
+                                color: tick.checked ? AppTheme.primary : "transparent"
+                                border.width: 2
+                                border.color: tick.checked ? AppTheme.primary : AppTheme.outline
+                                opacity: tick.enabled ? 1 : 0.5
+                                AppIcon {
+                                    anchors.centerIn: parent
+                                    visible: tick.checked
+                                    name: "check"
+                                    size: 16
+                                    color: "#FFFFFF"
+                                }
+                            }
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -213,6 +231,19 @@ ProfileFeaturePage {
                 anchors.centerIn: parent
                 running: transfer.loading
             }
+        }
+    }
+
+    // The style's drop-down arrow is a tinted image that is made anew whenever
+    // the box is enabled or disabled; an icon of the font does the same job.
+    component WarehouseCombo: ComboBox {
+        id: combo
+        model: root.warehouseNames
+        indicator: AppIcon {
+            x: combo.width - width - 10
+            y: (combo.height - height) / 2
+            name: "arrow_drop_down"
+            color: combo.enabled ? AppTheme.text : AppTheme.secondaryText
         }
     }
 }
