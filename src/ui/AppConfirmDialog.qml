@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Stockmere
 
 // A question with a cancel and a confirm button; `destructive` paints the
-// confirm button in the error colour.
+// confirm button in the error colour. Enter confirms, Esc cancels.
 Dialog {
     id: root
     property string message
@@ -18,8 +18,17 @@ Dialog {
     anchors.centerIn: Overlay.overlay
     width: Math.min(460, (parent ? parent.width : 460) - 48)
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    focus: true
+
+    function confirm() {
+        root.close()
+        root.confirmed()
+    }
 
     contentItem: Text {
+        focus: true
+        Keys.onReturnPressed: root.confirm()
+        Keys.onEnterPressed: root.confirm()
         text: root.message
         color: AppTheme.text
         font.pixelSize: 15
@@ -40,10 +49,7 @@ Dialog {
             font.capitalization: Font.MixedCase
             text: root.confirmText
             Material.foreground: root.destructive ? AppTheme.error : AppTheme.primary
-            onClicked: {
-                root.close()
-                root.confirmed()
-            }
+            onClicked: root.confirm()
         }
     }
 }

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <SQLiteCpp/Database.h>
 #include <qcoro/qcorotask.h>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
@@ -296,6 +297,87 @@ void shootCashier(QQuickWindow* window, const QString& suffix, const std::functi
     }
     QMetaObject::invokeMethod(history, "close");
     wait(200);
+}
+
+// The stock-taking view (counts typed, the question, the log page), the
+// transfer view (all ticked, the question) and the sorting view (a kind chosen),
+// each in a pane the size of the extension hub's.
+void shootStockViews(QQuickWindow* window, QQmlEngine& engine, const QString& suffix,
+                     const std::function<void(const QString&)>& save, AppContext& context)
+{
+    static bool logWritten = false;
+    if (!logWritten) {
+        // Two earlier counts in the log, written as a submit writes them, without touching the stock.
+        SQLite::Database& db = context.database.open();
+        db.exec("insert into stockTakingList_1 (BG_goodsKind, BG_goodsName, BG_goodsCount, BG_goodsPrice, "
+                "BG_goodsStorageTime, BG_goodsMark, BG_isWeightSalesModel) values "
+                "('饮料', '可乐 330ml', '2', '3.20', '2026.12.28 18:05', '[盘入]', 'no'), "
+                "('散装', '散装红枣', '0.35', '11.20', '2026.12.28 18:06', '[盘出]', 'yes')");
+        logWritten = true;
+    }
+    const auto shoot = [&](const char* type, const QString& name, const std::function<void(QObject*, QObject*)>& act) {
+        QQmlComponent component(&engine);
+        component.setData(QByteArray("import QtQuick\nimport Stockmere\nRectangle { color: AppTheme.pageBackground\n")
+                              + type + " { objectName: \"shotView\"; width: 956; anchors.top: parent.top; "
+                                       "anchors.bottom: parent.bottom; anchors.right: parent.right; anchors.margins: 24 } }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> frame(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
+             {QStringLiteral("width"), window->width()},
+             {QStringLiteral("height"), window->height()},
+             {QStringLiteral("z"), 100}})));
+        QObject* view = frame ? frame->findChild<QObject*>(QStringLiteral("shotView")) : nullptr;
+        QObject* controller = view ? view->property("controller").value<QObject*>() : nullptr;
+        if (!controller) {
+            qWarning() << "cannot make" << type << ":" << component.errorString();
+            return;
+        }
+        waitFor([&] { return !controller->property("loading").toBool() && !controller->property("loadingKinds").toBool(); },
+                5000);
+        context.toast.hide();
+        act(view, controller);
+        save(name + suffix);
+    };
+    shoot("StockTakingView", QStringLiteral("ext_stock_taking"), [&](QObject*, QObject* taking) {
+        QMetaObject::invokeMethod(taking, "setCounted", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("9.6")));
+        QMetaObject::invokeMethod(taking, "setCounted", Q_ARG(int, 3), Q_ARG(QString, QStringLiteral("4")));
+    });
+    shoot("StockTakingView", QStringLiteral("ext_stock_taking_submit"), [&](QObject*, QObject* taking) {
+        QMetaObject::invokeMethod(taking, "setCounted", Q_ARG(int, 0), Q_ARG(QString, QStringLiteral("9.6")));
+        press(window, "stockTakingSubmitButton");
+        wait(300);
+    });
+    shoot("StockTakingView", QStringLiteral("ext_stock_taking_log"), [&](QObject*, QObject*) {
+        press(window, "stockTakingLogButton");
+        QObject* log = nullptr;
+        waitFor([&] { return (log = findObject(window->contentItem(), QStringLiteral("stockTakingLogController")))
+                             && log->property("loaded").toBool(); }, 5000);
+        wait(300);
+    });
+    shoot("StockTakingView", QStringLiteral("ext_stock_taking_log_delete"), [&](QObject*, QObject*) {
+        press(window, "stockTakingLogButton");
+        waitFor([&] { return isShown(window, "stockTakingDelete_0"); }, 5000);
+        wait(300);
+        press(window, "stockTakingDelete_0");
+        wait(300);
+    });
+    shoot("WarehouseTransferView", QStringLiteral("ext_transfer"), [&](QObject*, QObject* transfer) {
+        QMetaObject::invokeMethod(transfer, "setTicked", Q_ARG(int, 1), Q_ARG(bool, true));
+        QMetaObject::invokeMethod(transfer, "setTicked", Q_ARG(int, 4), Q_ARG(bool, true));
+    });
+    shoot("WarehouseTransferView", QStringLiteral("ext_transfer_confirm"), [&](QObject*, QObject* transfer) {
+        QMetaObject::invokeMethod(transfer, "toggleAll");
+        press(window, "transferConfirmButton");
+        wait(300);
+    });
+    shoot("GoodsSortingView", QStringLiteral("ext_sorting"), [&](QObject*, QObject* sorting) {
+        QMetaObject::invokeMethod(sorting, "selectKind", Q_ARG(int, 7)); // 饮料, four goods
+        waitFor([&] { return !sorting->property("loadingGoods").toBool(); }, 5000);
+        QMetaObject::invokeMethod(sorting, "moveGoods", Q_ARG(int, 0), Q_ARG(int, 2));
+    });
+    shoot("GoodsSortingView", QStringLiteral("ext_sorting_empty"), [&](QObject*, QObject*) {});
+    for (const char* popup : {"stockTakingSubmitDialog", "stockTakingDeleteDialog", "transferConfirmDialog"})
+        closePopup(window, popup);
 }
 
 // The combination and pre-stock pages: a bundle made through the edit dialog
@@ -770,6 +852,7 @@ int main(int argc, char** argv)
             save(QStringLiteral("cashier_page") + suffix);
             context.router.pop();
             shootCombos(window, suffix, save, context);
+            shootStockViews(window, engine, suffix, save, context);
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");

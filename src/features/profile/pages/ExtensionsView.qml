@@ -194,6 +194,9 @@ ProfileFeaturePage {
         case "inventoryWarning": return warningComponent
         case "goodsSpecs": return specsComponent
         case "unitManagement": return unitsComponent
+        case "stockTaking": return stockTakingComponent
+        case "warehouseTransfer": return transferComponent
+        case "goodsSorting": return sortingComponent
         }
         return pendingComponent
     }
@@ -217,6 +220,18 @@ ProfileFeaturePage {
     Component {
         id: unitsComponent
         UnitManagementView {}
+    }
+    Component {
+        id: stockTakingComponent
+        StockTakingView {}
+    }
+    Component {
+        id: transferComponent
+        WarehouseTransferView {}
+    }
+    Component {
+        id: sortingComponent
+        GoodsSortingView {}
     }
     Component {
         id: pendingComponent

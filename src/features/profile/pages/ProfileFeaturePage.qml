@@ -14,6 +14,9 @@ Rectangle {
     property alias actions: actionRow.data
     // Inside the extension hub a view has no way back of its own: the hub's list is beside it.
     property bool embedded: false
+    // A page a view opens inside itself keeps its way back.
+    property bool backInside: false
+    property string backObjectName: "featureBack"
     signal back()
 
     color: root.embedded ? "transparent" : AppTheme.pageBackground
@@ -30,8 +33,8 @@ Rectangle {
             anchors.rightMargin: 20
             spacing: 10
             ToolButton {
-                objectName: "featureBack"
-                visible: !root.embedded
+                objectName: root.backObjectName
+                visible: !root.embedded || root.backInside
                 contentItem: AppIcon { name: "arrow_back"; color: AppTheme.text }
                 onClicked: root.back()
             }
