@@ -107,7 +107,8 @@ QCoro::Task<> ProductEditController::read(QString kind, QString name)
         std::optional<ProductDetail> detail;
         UnitSettings units;
     };
-    auto outcome = co_await m_database->readPool().run([kind, name](LocalDatabase& db) {
+    // No temporaries inside the co_await: g++ 12 destroys those twice.
+    auto reading = m_database->readPool().run([kind, name](LocalDatabase& db) {
         Loaded loaded;
         WarehouseRepository repository(db);
         loaded.kinds = repository.fetchGoodsKinds();
@@ -115,6 +116,7 @@ QCoro::Task<> ProductEditController::read(QString kind, QString name)
         loaded.units = ExtensionRepository(db).fetchUnits(kWarehouse);
         return loaded;
     });
+    auto outcome = co_await std::move(reading);
     if (!self || ticket != m_ticket)
         co_return;
     m_loading = false;

@@ -50,7 +50,9 @@ QCoro::Task<> ProductGalleryController::read()
         if (!m_server)
             m_server = std::make_unique<HdImageRepository>(m_pictures->api(), m_pictures->hosts());
         // A failed request leaves the server's part empty.
-        server = co_await m_server->urlsForGoods(managerId, m_name);
+        // No temporaries inside the co_await: g++ 12 destroys those twice.
+        QCoro::Task<QStringList> asking = m_server->urlsForGoods(managerId, m_name);
+        server = co_await std::move(asking);
         if (!self || ticket != m_ticket)
             co_return;
     }
@@ -86,8 +88,10 @@ QCoro::Task<bool> ProductGalleryController::removeImage(int row)
     m_busy = true;
     emit changed();
     bool confirmed = false;
-    if (m_guard)
-        confirmed = co_await m_guard->confirm(QStringLiteral("删除图片"));
+    if (m_guard) {
+        QCoro::Task<bool> asking = m_guard->confirm(QStringLiteral("删除图片"));
+        confirmed = co_await std::move(asking);
+    }
     if (!self)
         co_return false;
     m_busy = false;
@@ -101,6 +105,7 @@ QCoro::Task<bool> ProductGalleryController::removeImage(int row)
         co_return false;
     }
     m_hasChanges = true;
-    co_await read();
+    QCoro::Task<> reading = read();
+    co_await std::move(reading);
     co_return true;
 }
