@@ -521,6 +521,20 @@ void ProductEditController::pickImage(const QString& path)
     touch();
 }
 
+void ProductEditController::imagesChanged()
+{
+    if (!m_detail || !m_database)
+        return;
+    try {
+        const QList<GoodsImageItem> images =
+            WarehouseRepository(m_database->database()).fetchGoodsImages(m_detail->oldKind, m_detail->oldName);
+        m_imageUrl = images.isEmpty() ? QString() : images.first().imageUrl;
+    } catch (const std::exception& error) {
+        qCWarning(lcProductEdit) << "reading the images failed:" << error.what();
+    }
+    touch();
+}
+
 void ProductEditController::rebuildRows()
 {
     QList<ProductRowsModel::Row> specs;

@@ -92,6 +92,8 @@ public:
     Q_INVOKABLE void removeTag(int index);
     // A picture chosen on this device becomes the goods' current picture.
     Q_INVOKABLE void pickImage(const QString& path);
+    // The gallery added or deleted images: the current picture is read again.
+    Q_INVOKABLE void imagesChanged();
     // After the confirmation: one update; saved() on success, else a toast.
     Q_INVOKABLE void save();
 
