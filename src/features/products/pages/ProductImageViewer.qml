@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Stockmere
+import Stockmere.State
 
 // The gallery's images full screen on black, one page each, zoomable by
 // pinch, wheel or double tap; the close button at the top right and the
