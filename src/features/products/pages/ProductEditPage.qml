@@ -145,6 +145,7 @@ Popup {
             }
             Flickable {
                 id: scroller
+                objectName: "productEditScroller"
                 anchors.fill: parent
                 visible: !controller.loading && controller.exists
                 contentHeight: form.implicitHeight + 48
@@ -251,6 +252,10 @@ Popup {
                                     Layout.fillWidth: true
                                     Layout.preferredHeight: 68
                                     wrapMode: TextEdit.Wrap
+                                    leftPadding: 10
+                                    rightPadding: 10
+                                    topPadding: 8
+                                    bottomPadding: 8
                                     text: controller.remark
                                     onTextChanged: if (activeFocus || text !== controller.remark) controller.remark = text
                                     background: Rectangle {
@@ -314,6 +319,7 @@ Popup {
                                     objectName: "productAverageCost"
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
+                                    Layout.alignment: Qt.AlignTop
                                     label: "平均成本价"
                                     number: true
                                     text: controller.averageCost
@@ -323,6 +329,7 @@ Popup {
                                     objectName: "productQuantity"
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
+                                    Layout.alignment: Qt.AlignTop
                                     label: "数量"
                                     allowDecimal: controller.allowDecimal
                                     decimalPlaces: Math.max(controller.decimalPlaces, controller.allowDecimal ? 3 : 0)
@@ -346,6 +353,7 @@ Popup {
                                     objectName: "productPurchasePrice"
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
+                                    Layout.alignment: Qt.AlignTop
                                     label: "进价"
                                     number: true
                                     text: controller.purchasePrice
@@ -355,6 +363,7 @@ Popup {
                                     objectName: "productSalePrice"
                                     Layout.fillWidth: true
                                     Layout.preferredWidth: 1
+                                    Layout.alignment: Qt.AlignTop
                                     label: "售价"
                                     number: true
                                     text: controller.salePrice
