@@ -389,6 +389,7 @@ void TestProductEdit::renameTakesTheImagesAlong()
     QCOMPARE(edit->imageUrl(), QStringLiteral("/pictures/cola.png"));
     QVERIFY(edit->hasChanges());
     edit->setName(QStringLiteral(" 可口可乐 "));
+    QCOMPARE(edit->storedName(), QStringLiteral("可乐")); // the gallery opens under the stored key until the save
     edit->save();
     QCOMPARE(shop.repo.fetchGoodsImages(QStringLiteral("饮料"), QStringLiteral("可口可乐")).size(), 1);
     QCOMPARE(shop.repo.fetchGoodsImages(QStringLiteral("饮料"), QStringLiteral("可乐")).size(), 0);

@@ -35,6 +35,9 @@ class ProductEditController : public QObject {
     // "normal", "spec", "date" or "serial".
     Q_PROPERTY(QString goodsType READ goodsType NOTIFY changed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
+    // The key the goods is stored under until a save renames it.
+    Q_PROPERTY(QString storedKind READ storedKind NOTIFY changed)
+    Q_PROPERTY(QString storedName READ storedName NOTIFY changed)
     Q_PROPERTY(QStringList kinds READ kinds NOTIFY changed)
     Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY changed)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
@@ -113,6 +116,8 @@ public:
     bool exists() const { return m_detail.has_value(); }
     QString goodsType() const;
     QString badgeText() const;
+    QString storedKind() const { return m_detail ? m_detail->oldKind : QString(); }
+    QString storedName() const { return m_detail ? m_detail->oldName : QString(); }
     QStringList kinds() const { return m_kinds; }
     QString kind() const { return m_kind; }
     void setKind(const QString& kind);

@@ -170,8 +170,8 @@ Popup {
                             Layout.fillWidth: true
                             Layout.preferredHeight: width
                             imageUrl: controller.imageUrl
-                            goodsKind: controller.kind
-                            goodsName: controller.name
+                            goodsKind: controller.storedKind
+                            goodsName: controller.storedName
                             cacheWidth: 400
                             MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: imageChooser.open() }
                         }
@@ -191,7 +191,8 @@ Popup {
                             icon.name: "photo_library"
                             Material.foreground: AppTheme.primary
                             background: Rectangle { implicitHeight: 38; radius: 8; color: "transparent"; border.width: 1; border.color: AppTheme.primary }
-                            onClicked: gallery.openFor(controller.kind, controller.name)
+                            // The images are kept under the stored key until a save renames the goods.
+                            onClicked: gallery.openFor(controller.storedKind, controller.storedName)
                         }
                     }
 
