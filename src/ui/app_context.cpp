@@ -35,6 +35,7 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
       profileDataModel(authModel, apiClient),
       operationPasswordStore(supportDirectory),
       appDatabase(database, readPool),
+      goodsPictures(iconStore, apiClient, serviceHosts, &authModel),
       systemBrowser(browserLauncher, serviceHosts)
 {
     themeModel.setSystemDarkProvider([] {
@@ -131,6 +132,7 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "ProfileDataModel", &profileDataModel);
     qmlRegisterSingletonInstance(uri, 1, 0, "OperationPasswordStore", &operationPasswordStore);
     qmlRegisterSingletonInstance(uri, 1, 0, "AppDatabase", &appDatabase);
+    qmlRegisterSingletonInstance(uri, 1, 0, "GoodsPictures", &goodsPictures);
 }
 
 QUrl AppContext::mainQmlUrl()

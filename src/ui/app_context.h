@@ -18,6 +18,7 @@
 #include "platform/native_channels.h"
 #include "security/operation_password_store.h"
 #include "ui/app_database.h"
+#include "ui/goods_pictures.h"
 #include "ui/app_loading.h"
 #include "ui/app_router.h"
 #include "ui/app_toast.h"
@@ -80,6 +81,7 @@ public:
     // Reads "security.json" at its first question, not at start.
     OperationPasswordStore operationPasswordStore;
     AppDatabase appDatabase;
+    GoodsPictures goodsPictures;
     DeviceLayout deviceLayout;
     AppRouter router;
     AppToast toast;

@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <QDeadlineTimer>
+#include <QPainter>
 #include <QDir>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -378,6 +379,59 @@ void shootStockViews(QQuickWindow* window, QQmlEngine& engine, const QString& su
     shoot("GoodsSortingView", QStringLiteral("ext_sorting_empty"), [&](QObject*, QObject*) {});
     for (const char* popup : {"stockTakingSubmitDialog", "stockTakingDeleteDialog", "transferConfirmDialog"})
         closePopup(window, popup);
+}
+
+// The product edit page of each goods type, the image gallery and its viewer.
+void shootProductPages(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save,
+                       AppContext& context)
+{
+    const QString kind = QStringLiteral("饮料"), name = QStringLiteral("可乐 330ml");
+    static QStringList pictures;
+    if (pictures.isEmpty()) {
+        // Three drawn pictures of this device, and tags and a remark to show.
+        const QString dir = context.supportDirectory + QStringLiteral("/shot_pictures");
+        QDir().mkpath(dir);
+        const QColor colours[] = {QColor("#E53935"), QColor("#1E88E5"), QColor("#43A047")};
+        for (int i = 0; i < 3; ++i) {
+            QImage image(480, 480, QImage::Format_RGB32);
+            image.fill(colours[i]);
+            QPainter painter(&image);
+            painter.setPen(Qt::white);
+            painter.setFont(QFont(QStringLiteral("Noto Sans CJK SC"), 64, QFont::Bold));
+            painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("可乐 %1").arg(i + 1));
+            painter.end();
+            pictures.append(dir + QStringLiteral("/cola_%1.png").arg(i + 1));
+            image.save(pictures.last());
+            WarehouseRepository(context.database).addGoodsImage(kind, name, pictures.last(), 1);
+        }
+        context.database.open().exec("update storage_1 set BG_goodsTag = '热卖,冰镇', BG_goodsMark = '夏季促销' "
+                                     "where BG_goodsName = '可乐 330ml'");
+    }
+    for (const auto& [goodsKind, goodsName, tag] : kStockGoods) {
+        if (QLatin1String(tag) == QLatin1String("weighed"))
+            continue;
+        callQml(window, "productEditPage", "openFor", QString::fromUtf8(goodsKind), QString::fromUtf8(goodsName));
+        wait(400);
+        save(QStringLiteral("product_edit_") + QLatin1String(tag) + suffix);
+        if (QObject* scroller = findNamed(window, "productEditScroller")) {
+            scroller->setProperty("contentY", std::max(0.0, scroller->property("contentHeight").toDouble()
+                                                                 - scroller->property("height").toDouble()));
+            wait(200);
+            save(QStringLiteral("product_edit_") + QLatin1String(tag) + QStringLiteral("_lower") + suffix);
+        }
+        closePopup(window, "productEditPage");
+    }
+    QObject* gallery = callQml(window, "productGalleryPage", "openFor", kind, name);
+    wait(500);
+    save(QStringLiteral("product_gallery") + suffix);
+    if (QObject* viewer = gallery ? gallery->findChild<QObject*>(QStringLiteral("productImageViewer")) : nullptr) {
+        QMetaObject::invokeMethod(viewer, "openAt", Q_ARG(QVariant, QVariant(pictures)), Q_ARG(QVariant, 1));
+        wait(500);
+        save(QStringLiteral("product_viewer") + suffix);
+        QMetaObject::invokeMethod(viewer, "close");
+    }
+    closePopup(window, "productGalleryPage");
+    wait(200);
 }
 
 // The combination and pre-stock pages: a bundle made through the edit dialog
@@ -844,6 +898,7 @@ int main(int argc, char** argv)
                     shootCashier(window, suffix, save);
                 if (QLatin1String(section) == QLatin1String("statistics"))
                     shootStatistics(window, suffix, save);
+                if (QLatin1String(section) == QLatin1String("stockIn")) shootProductPages(window, suffix, save, context);
             }
             context.homeFunctionsModel.moveToMore(HomeFunctionId::cashier);
             context.router.push(AppRouter::kCashier);

@@ -634,8 +634,9 @@ void TestWarehouseRepository::updateProductRenamesAndRewritesDependents()
     QCOMPARE(shop.goods("BG_goodsKind", QStringLiteral("鲜牛奶")), QStringLiteral("乳品"));
     QCOMPARE(shop.goods("BG_goodsCount", QStringLiteral("鲜牛奶")), QStringLiteral("5.5"));
     QCOMPARE(shop.goods("BG_goodsTag", QStringLiteral("鲜牛奶")), QStringLiteral("冷藏"));
-    QCOMPARE(shop.goods("BG_isWeightSalesModel", QStringLiteral("鲜牛奶")), QStringLiteral("no"));
-    QCOMPARE(shop.goods("BG_goodsParamsArr", QStringLiteral("鲜牛奶")), QString());
+    // A flag or a list the edit left alone keeps its stored form, null included.
+    QCOMPARE(shop.goods("BG_isWeightSalesModel", QStringLiteral("鲜牛奶")), QString());
+    QCOMPARE(shop.goods("BG_goodsParamsArr", QStringLiteral("鲜牛奶")), QStringLiteral("<null>"));
     QCOMPARE(shop.count("select count(*) from freshGoodsStorageList_1 where BG_goodsName = '鲜牛奶' and BG_goodsKind = '乳品'"), 2);
     QCOMPARE(shop.value("select BG_goodsCount from freshGoodsStorageList_1 order by BG_bg_id"), QStringLiteral("3.5"));
     QCOMPARE(shop.value("select BG_imageName from goodsImage_1"), QStringLiteral("乳品_鲜牛奶"));

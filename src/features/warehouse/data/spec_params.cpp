@@ -4,6 +4,7 @@
 #include "database/db_helpers.h"
 #include "utils/number_text.h"
 
+#include <algorithm>
 #include <array>
 
 using nlohmann::ordered_json;
@@ -288,6 +289,15 @@ bool hasSpecs(std::string_view text)
         return false;
     const auto first = text.find_first_not_of(" \t\r\n", 1);
     return first != std::string_view::npos && text[first] != ']' && JsonChecker(text).document();
+}
+
+bool sameList(const QList<SpecItem>& a, const QList<SpecItem>& b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](const SpecItem& x, const SpecItem& y) {
+        return x.color == y.color && x.size == y.size && x.count == y.count && x.purchasePrice == y.purchasePrice
+            && x.salePrice == y.salePrice && x.goodsQRCode == y.goodsQRCode && x.minGoodsCount == y.minGoodsCount
+            && x.maxGoodsCount == y.maxGoodsCount;
+    });
 }
 
 } // namespace SpecParams

@@ -15,6 +15,9 @@ QList<SpecItem> parse(const QString& text);
 // Always the wrapped, double-encoded form; an empty list is "[]".
 QString encode(const QList<SpecItem>& specs);
 
+// Whether two lists hold the same specifications, member by member, in order.
+bool sameList(const QList<SpecItem>& a, const QList<SpecItem>& b);
+
 // Whether the text holds a non-empty JSON array (malformed reads as false).
 bool hasSpecs(std::string_view text);
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -30,6 +31,12 @@ using Db::column;
 using Db::raw;
 
 const QString kSerialSeparator = QStringLiteral("¥");
+
+// The goods columns the product edit may write.
+constexpr std::array kEditedColumns{"BG_goodsKind",         "BG_goodsName",  "BG_goodsCount",     "BG_purchasePrice",
+                                    "BG_salePrice",         "BG_averageCostPrice", "BG_goodsMark", "BG_goodsQRCode",
+                                    "BG_goodsTag",          "BG_isWeightSalesModel", "BG_goodsParamsArr",
+                                    "BG_firstUnit",         "BG_secondUnit", "BG_unitNum"};
 
 std::string table(TableFamily family, int warehouseId)
 {
@@ -653,13 +660,25 @@ std::optional<QString> WarehouseRepository::updateProduct(const ProductDetail& d
 
     // The stored row and its breakdown, to tell whether this edit changed the breakdown.
     std::optional<StockBreakdown::Goods> stored;
+    // The stored texts of the edited columns (none for null): a column whose
+    // value the edit leaves as it was is not written at all.
+    QHash<QByteArray, std::optional<QString>> storedText;
     {
         SQLite::Statement row(db, "select * from " + storage + " where BG_goodsKind = ? and BG_goodsName = ? limit 1");
         bindText(row, 1, detail.oldKind);
         bindText(row, 2, detail.oldName);
-        if (row.executeStep())
+        if (row.executeStep()) {
             stored = StockBreakdown::read(row);
+            for (const char* columnName : kEditedColumns) {
+                const char* text = raw(row, columnName);
+                storedText.insert(columnName, text ? std::optional<QString>(Db::fromStored(text, qsizetype(std::strlen(text))))
+                                                   : std::nullopt);
+            }
+        }
     }
+    // The goods went away while the page was open (a download, another device's edit).
+    if (!stored)
+        return QStringLiteral("商品不存在或已被删除");
     const std::string freshTable = table(TableFamily::freshGoodsStorageList, warehouse);
     QHash<QString, double> storedBatches; // batch id → count
     if (detail.isFresh && Db::tableExists(db, freshTable)) {
@@ -731,41 +750,105 @@ std::optional<QString> WarehouseRepository::updateProduct(const ProductDetail& d
         if (!tag.trimmed().isEmpty())
             tags.append(tag);
     }
+
+    // Only what the edit changed is written, so an untouched count, price or
+    // cost keeps its stored text and precision (a display form such as a
+    // rounded count must never flow back), and flags and lists keep the form
+    // the edition that wrote them chose.
+    const auto storedOf = [&](const char* key) { return storedText.value(key).value_or(QString()); };
+    const auto storedNumber = [&](const char* key) { return parse(storedOf(key)); };
+    const auto isNullOrBlank = [&](const char* key) { return storedOf(key).trimmed().isEmpty(); };
+    std::vector<std::pair<const char*, QString>> changes;
+    const auto setText = [&](const char* key, const QString& value) {
+        if (storedOf(key) != value)
+            changes.emplace_back(key, value);
+    };
+    const auto setNumber = [&](const char* key, double value, const QString& text) {
+        if (storedNumber(key) != value)
+            changes.emplace_back(key, text);
+    };
+    setText("BG_goodsKind", detail.goodsKind);
+    setText("BG_goodsName", name);
+    setNumber("BG_goodsCount", count, plainNumber(count));
+    setNumber("BG_purchasePrice", detail.purchasePrice, plainNumber(detail.purchasePrice));
+    setNumber("BG_salePrice", detail.salePrice, plainNumber(detail.salePrice));
+    {
+        // A blank average cost reads as the purchase price: it stays blank
+        // while both read the same as before.
+        const bool purchaseKept = storedNumber("BG_purchasePrice") == detail.purchasePrice;
+        const bool averageKept = isNullOrBlank("BG_averageCostPrice")
+            ? purchaseKept && storedNumber("BG_purchasePrice") == detail.averageCostPrice
+            : storedNumber("BG_averageCostPrice") == detail.averageCostPrice;
+        if (!averageKept)
+            changes.emplace_back("BG_averageCostPrice", plainNumber(detail.averageCostPrice));
+    }
+    setText("BG_goodsMark", detail.mark);
+    if (detail.isSN() ? splitSerialCodes(storedOf("BG_goodsQRCode")) != detail.snCodes()
+                      : storedOf("BG_goodsQRCode") != barcode)
+        changes.emplace_back("BG_goodsQRCode", barcode);
+    {
+        QStringList before;
+        for (const QString& tag : storedOf("BG_goodsTag").split(QLatin1Char(',')))
+            if (!tag.trimmed().isEmpty())
+                before.append(tag.trimmed());
+        QStringList after;
+        for (const QString& tag : tags)
+            after.append(tag.trimmed());
+        if (before != after)
+            changes.emplace_back("BG_goodsTag", tags.join(QLatin1Char(',')));
+    }
+    if (isYesFlag(storedOf("BG_isWeightSalesModel")) != detail.isWeighed)
+        changes.emplace_back("BG_isWeightSalesModel", detail.isWeighed ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (!SpecParams::sameList(SpecParams::parse(storedOf("BG_goodsParamsArr")), detail.specs))
+        changes.emplace_back("BG_goodsParamsArr", detail.specs.isEmpty() ? QString() : SpecParams::encode(detail.specs));
+    setText("BG_firstUnit", detail.firstUnit);
+    setText("BG_secondUnit", detail.secondUnit);
+    {
+        const double before = storedNumber("BG_unitNum");
+        const double after = detail.unitNum > 0 ? detail.unitNum : 0;
+        if (before != after)
+            changes.emplace_back("BG_unitNum", detail.unitNum > 0 ? plainNumber(detail.unitNum) : QString());
+    }
+
     const Stamp now = stamp();
     write([&](SQLite::Database& db) {
-        SQLite::Statement update(
-            db, "update " + storage
-                    + " set BG_goodsKind = ?, BG_goodsName = ?, BG_goodsCount = ?, BG_purchasePrice = ?, "
-                      "BG_salePrice = ?, BG_averageCostPrice = ?, BG_goodsMark = ?, BG_goodsQRCode = ?, "
-                      "BG_goodsTag = ?, BG_isWeightSalesModel = ?, BG_goodsParamsArr = ?, BG_firstUnit = ?, "
-                      "BG_secondUnit = ?, BG_unitNum = ?, BG_bg_updateTime = ? where BG_goodsKind = ? and "
-                      "BG_goodsName = ?");
-        bindText(update, 1, detail.goodsKind);
-        bindText(update, 2, name);
-        bindText(update, 3, plainNumber(count));
-        bindText(update, 4, plainNumber(detail.purchasePrice));
-        bindText(update, 5, plainNumber(detail.salePrice));
-        bindText(update, 6, plainNumber(detail.averageCostPrice));
-        bindText(update, 7, detail.mark);
-        bindText(update, 8, barcode);
-        bindText(update, 9, tags.join(QLatin1Char(',')));
-        bindText(update, 10, detail.isWeighed ? QStringLiteral("yes") : QStringLiteral("no"));
-        bindText(update, 11, detail.specs.isEmpty() ? QString() : SpecParams::encode(detail.specs));
-        bindText(update, 12, detail.firstUnit);
-        bindText(update, 13, detail.secondUnit);
-        bindText(update, 14, detail.unitNum > 0 ? plainNumber(detail.unitNum) : QString());
-        bindText(update, 15, now.recordTime);
-        bindText(update, 16, detail.oldKind);
-        bindText(update, 17, detail.oldName);
+        // The column names come from the fixed list above, never from input.
+        std::string sql = "update " + storage + " set ";
+        for (const auto& change : changes)
+            sql += std::string(change.first) + " = ?, ";
+        sql += "BG_bg_updateTime = ? where BG_goodsKind = ? and BG_goodsName = ?";
+        SQLite::Statement update(db, sql);
+        int index = 0;
+        for (const auto& change : changes)
+            bindText(update, ++index, change.second);
+        bindText(update, ++index, now.recordTime);
+        bindText(update, ++index, detail.oldKind);
+        bindText(update, ++index, detail.oldName);
         update.exec();
 
         if (detail.isFresh && Db::tableExists(db, freshTable)) {
             SQLite::Statement batch(db, "update " + freshTable
                                             + " set BG_goodsCount = ?, BG_goodsKind = ?, BG_goodsName = ?, "
                                               "BG_bg_updateTime = ? where BG_freshGoodsId = ?");
+            SQLite::Statement rekey(db, "update " + freshTable
+                                            + " set BG_goodsKind = ?, BG_goodsName = ?, BG_bg_updateTime = ? "
+                                              "where BG_freshGoodsId = ?");
             for (const FreshBatch& item : detail.freshBatches) {
                 if (item.freshGoodsId.isEmpty())
                     continue;
+                const auto before = storedBatches.constFind(item.freshGoodsId);
+                if (before != storedBatches.constEnd() && *before == item.count) {
+                    // An untouched batch keeps its count text; it only follows a new key.
+                    if (!keyChanged)
+                        continue;
+                    rekey.reset();
+                    bindText(rekey, 1, detail.goodsKind);
+                    bindText(rekey, 2, name);
+                    bindText(rekey, 3, now.recordTime);
+                    bindText(rekey, 4, item.freshGoodsId);
+                    rekey.exec();
+                    continue;
+                }
                 batch.reset();
                 bindText(batch, 1, plainNumber(item.count));
                 bindText(batch, 2, detail.goodsKind);

@@ -13,10 +13,22 @@ Item {
     required property string section
     property string weightUnit: "kg"
     signal action()
+    // Stock-in section only: the goods' edit page, or its images.
+    signal editRequested()
+    signal imagesRequested()
+    readonly property bool editable: root.section === "stockIn"
 
     readonly property string unit: root.goods.isWeighed ? root.weightUnit : root.goods.firstUnit
 
     objectName: "goodsRow_" + root.goods.goodsName
+
+    MouseArea {
+        objectName: "goodsRowTap"
+        anchors.fill: parent
+        enabled: root.editable
+        cursorShape: root.editable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: root.editRequested()
+    }
 
     RowLayout {
         anchors.fill: parent
@@ -32,6 +44,12 @@ Item {
             imageUrl: root.goods.imageUrl
             kind: root.goods.goodsKind
             name: root.goods.goodsName
+            MouseArea {
+                objectName: "goodsImageTap"
+                anchors.fill: parent
+                enabled: root.editable
+                onClicked: root.imagesRequested()
+            }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -57,6 +75,15 @@ Item {
                     isSerial: root.goods.isSerial
                     isFresh: root.goods.isFresh
                     isWeighed: root.goods.isWeighed
+                }
+                ToolButton {
+                    objectName: "goodsEdit"
+                    visible: root.editable
+                    padding: 2
+                    ToolTip.visible: hovered
+                    ToolTip.text: "编辑商品"
+                    contentItem: AppIcon { name: "edit"; size: 18; color: AppTheme.primary }
+                    onClicked: root.editRequested()
                 }
                 Item { Layout.fillWidth: true }
             }

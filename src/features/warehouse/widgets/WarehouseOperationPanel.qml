@@ -302,6 +302,8 @@ Rectangle {
                                 row: entry.index
                                 section: root.section
                                 weightUnit: AppSettingsModel.weightUnit
+                                onEditRequested: editPage.openFor(goods.goodsKind, goods.goodsName)
+                                onImagesRequested: galleryPage.openFor(goods.goodsKind, goods.goodsName)
                                 onAction: {
                                     if (root.section === "stockIn")
                                         restockDialog.openFor(goods.goodsKind, goods.goodsName)
@@ -365,6 +367,15 @@ Rectangle {
         id: restockDialog
         dashboard: root.dashboard
         onBooked: root.afterBooking()
+    }
+    // Goods of warehouse 1 edited or their images changed: the list reads its goods again.
+    ProductEditPage {
+        id: editPage
+        onFinished: (changed) => { if (changed) root.dashboard.reload() }
+    }
+    ProductImageGalleryPage {
+        id: galleryPage
+        onFinished: (changed) => { if (changed) root.dashboard.reload() }
     }
     StockInPage {
         id: stockInPage

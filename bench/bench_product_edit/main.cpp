@@ -1,0 +1,133 @@
+// stockmere-bench-product-edit: what a shopkeeper waits for when the product
+// edit page of a goods opens on a large shop (kinds, the goods, the unit lists,
+// all read off the UI thread), when a one-field edit is saved, and when the
+// gallery lists the goods' images of this device.
+
+#include "features/products/controllers/product_edit_controller.h"
+#include "features/products/controllers/product_gallery_controller.h"
+#include "features/warehouse/data/warehouse_repository.h"
+#include "ui/app_database.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <iostream>
+#include <memory>
+
+namespace {
+
+struct Shop {
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> database;
+    std::unique_ptr<DatabaseReadPool> readPool;
+    std::unique_ptr<AppDatabase> handle;
+    // Goods of warehouse 1 by type: ordinary, specification, dated, serial.
+    QList<WarehouseRecord> goods[4];
+};
+
+Shop* g_shop = nullptr;
+
+int typeIndex(const WarehouseRecord& goods)
+{
+    return goods.isSN ? 3 : goods.hasSpecs ? 1 : goods.isFresh ? 2 : 0;
+}
+
+void openEditPage(benchmark::State& state)
+{
+    const QList<WarehouseRecord>& list = g_shop->goods[state.range(0)];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const WarehouseRecord& goods = list.at(qsizetype(i++ * 7919) % list.size());
+        ProductEditController page;
+        page.setProperty("database", QVariant::fromValue(g_shop->handle.get()));
+        QCoro::waitFor(page.read(goods.goodsKind, goods.goodsName));
+        if (!page.exists())
+            state.SkipWithError("goods not found");
+        benchmark::DoNotOptimize(page.quantity());
+    }
+}
+
+void saveRemark(benchmark::State& state)
+{
+    const QList<WarehouseRecord>& list = g_shop->goods[0];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const WarehouseRecord& goods = list.at(qsizetype(i++ * 7919) % list.size());
+        state.PauseTiming();
+        ProductEditController page;
+        page.setProperty("database", QVariant::fromValue(g_shop->handle.get()));
+        QCoro::waitFor(page.read(goods.goodsKind, goods.goodsName));
+        page.setRemark(QStringLiteral("备注 %1").arg(i));
+        state.ResumeTiming();
+        page.save();
+        benchmark::DoNotOptimize(page.saving());
+    }
+}
+
+void openGallery(benchmark::State& state)
+{
+    const QList<WarehouseRecord>& list = g_shop->goods[0];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const WarehouseRecord& goods = list.at(qsizetype(i++ * 7919) % list.size());
+        ProductGalleryController gallery;
+        gallery.setProperty("database", QVariant::fromValue(g_shop->handle.get()));
+        gallery.open(goods.goodsKind, goods.goodsName);
+        benchmark::DoNotOptimize(gallery.images()->rowCount());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString fixture;
+    std::vector<char*> args {argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--fixture" && i + 1 < argc)
+            fixture = QString::fromLocal8Bit(argv[++i]);
+        else
+            args.push_back(argv[i]);
+    }
+    if (fixture.isEmpty() || !QFile::exists(fixture)) {
+        std::cerr << "usage: stockmere-bench-product-edit --fixture PATH/FMDB.db [benchmark options]\n"
+                     "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
+        return 2;
+    }
+    Shop shop;
+    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
+        std::cerr << "cannot copy the fixture\n";
+        return 1;
+    }
+    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
+    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
+    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
+    for (const WarehouseRecord& goods : WarehouseRepository(*shop.database).fetchInventory(1))
+        shop.goods[typeIndex(goods)].append(goods);
+    for (const auto& list : shop.goods) {
+        if (list.isEmpty()) {
+            std::cerr << "the fixture lacks a goods type\n";
+            return 1;
+        }
+    }
+    g_shop = &shop;
+
+    benchmark::RegisterBenchmark("open_edit_page/normal", openEditPage)->Arg(0)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_edit_page/spec", openEditPage)->Arg(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_edit_page/date", openEditPage)->Arg(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_edit_page/serial", openEditPage)->Arg(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("save_remark_edit", saveRemark)->Unit(benchmark::kMillisecond)->Iterations(50);
+    benchmark::RegisterBenchmark("open_gallery_local", openGallery)->Unit(benchmark::kMillisecond);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    shop.readPool->waitForDone();
+    return 0;
+}

@@ -1,0 +1,28 @@
+#include "ui/goods_pictures.h"
+
+#include "features/auth/data/auth_model.h"
+#include "sync/icon_store.h"
+
+#include <QUrl>
+
+QString GoodsPictures::sourceFor(const QString& address)
+{
+    const QString trimmed = address.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    if (trimmed.startsWith(QLatin1String("http")) || trimmed.startsWith(QLatin1String("file:"))
+        || trimmed.startsWith(QLatin1String("qrc:")))
+        return trimmed;
+    return QUrl::fromLocalFile(trimmed).toString();
+}
+
+QString GoodsPictures::iconFor(const QString& kind, const QString& name) const
+{
+    const std::optional<QString> path = m_icons.pathFor(kind, name);
+    return path ? QUrl::fromLocalFile(*path).toString() : QString();
+}
+
+QString GoodsPictures::managerId() const
+{
+    return m_auth && m_auth->signedIn() ? m_auth->managerId() : QString();
+}
