@@ -1,5 +1,7 @@
 #include "export/statistics_excel_exporter.h"
 
+#include "export/xlsx_workbook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +18,6 @@
 
 #include <qcoro/qcoronetworkreply.h>
 
-#include <xlsxwriter.h>
-
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -26,25 +26,7 @@ Q_LOGGING_CATEGORY(lcExcelExport, "stockmere.export.excel")
 
 namespace {
 
-// Owns a workbook until workbook_close() has written and freed it; any other
-// way out frees it unwritten.
-class Workbook {
-public:
-    explicit Workbook(const QString& path) : m_book(workbook_new(QFile::encodeName(path).constData())) {}
-    ~Workbook()
-    {
-        if (m_book)
-            lxw_workbook_free(m_book);
-    }
-    Workbook(const Workbook&) = delete;
-    Workbook& operator=(const Workbook&) = delete;
-
-    lxw_workbook* get() const { return m_book; }
-    lxw_error close() { return workbook_close(std::exchange(m_book, nullptr)); }
-
-private:
-    lxw_workbook* m_book;
-};
+using Workbook = XlsxWorkbook;
 
 std::runtime_error writerFailure(lxw_error error)
 {
