@@ -32,6 +32,9 @@ public:
     }
     ~EntryStream() override { zip_fclose(m_file); }
     bool isSequential() const override { return true; }
+    // A sequential device counts as at its end when nothing is buffered; this
+    // one is only at its end once the inflater has given everything.
+    bool atEnd() const override { return m_finished && QIODevice::atEnd(); }
     // Why the stream stopped early, if it did.
     const std::optional<ReadError>& failure() const { return m_failure; }
 
@@ -41,6 +44,8 @@ protected:
         if (m_failure)
             return -1;
         const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(size));
+        if (got <= 0)
+            m_finished = true;
         if (got < 0) {
             m_failure = ReadError("damaged entry " + m_name.toStdString());
             return -1;
@@ -48,11 +53,13 @@ protected:
         m_produced += got;
         if (m_produced > m_limits.maxEntryBytes) {
             m_failure = ReadError("entry too large: " + m_name.toStdString(), XlsxFailure::entryTooLarge);
+            m_finished = true;
             return -1;
         }
         if (m_limits.maxCompressionRatio > 0 && m_produced > kRatioFloor
             && double(m_produced) > m_limits.maxCompressionRatio * double(qMax<qint64>(m_compressed, 1))) {
             m_failure = ReadError("entry inflates too far: " + m_name.toStdString(), XlsxFailure::compressionRatio);
+            m_finished = true;
             return -1;
         }
         return got;
@@ -67,6 +74,7 @@ private:
     QString m_name;
     qint64 m_compressed;
     qint64 m_produced = 0;
+    bool m_finished = false;
     XlsxLimits m_limits;
     std::optional<ReadError> m_failure;
 };
@@ -289,8 +297,10 @@ bool XlsxReader::fail(const std::exception& error)
 QMap<QString, QString> XlsxReader::relationships(const QString& part)
 {
     QMap<QString, QString> targets;
-    QXmlStreamReader xml(read(relsOf(part), false));
-    while (!xml.atEnd()) {
+    const QByteArray bytes = read(relsOf(part), false);
+    // A missing part is empty, not a broken document.
+    QXmlStreamReader xml(bytes);
+    while (!bytes.isEmpty() && !xml.atEnd()) {
         if (next(xml) != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
             continue;
         const auto attributes = xml.attributes();
@@ -313,8 +323,10 @@ bool XlsxReader::load()
         // The workbook part is named by the package's relationships.
         QString workbook = QStringLiteral("xl/workbook.xml");
         {
-            QXmlStreamReader xml(read(QStringLiteral("_rels/.rels"), false));
-            while (!xml.atEnd()) {
+            const QByteArray bytes = read(QStringLiteral("_rels/.rels"), false);
+            // A missing part is empty, not a broken document.
+            QXmlStreamReader xml(bytes);
+            while (!bytes.isEmpty() && !xml.atEnd()) {
                 if (next(xml) == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")
                     && xml.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument")))
                     workbook = resolveTarget(QString(), xml.attributes().value(QLatin1String("Target")).toString());
@@ -335,8 +347,10 @@ bool XlsxReader::load()
         QString sharedStrings = resolveTarget(workbook, QStringLiteral("sharedStrings.xml"));
         QString styles = resolveTarget(workbook, QStringLiteral("styles.xml"));
         {
-            QXmlStreamReader xml(read(relsOf(workbook), false));
-            while (!xml.atEnd()) {
+            const QByteArray bytes = read(relsOf(workbook), false);
+            // A missing part is empty, not a broken document.
+            QXmlStreamReader xml(bytes);
+            while (!bytes.isEmpty() && !xml.atEnd()) {
                 if (next(xml) != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
                     continue;
                 const auto attributes = xml.attributes();
@@ -382,9 +396,11 @@ bool XlsxReader::load()
 
         {
             QList<bool> boldFonts;
-            QXmlStreamReader xml(read(styles, false));
+            const QByteArray bytes = read(styles, false);
+            // A missing part is empty, not a broken document.
+            QXmlStreamReader xml(bytes);
             QString sectionName;
-            while (!xml.atEnd()) {
+            while (!bytes.isEmpty() && !xml.atEnd()) {
                 const auto token = next(xml);
                 if (token == QXmlStreamReader::EndElement) {
                     if (xml.name() == QLatin1String("fonts") || xml.name() == QLatin1String("cellXfs"))

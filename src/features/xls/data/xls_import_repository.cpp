@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -20,6 +21,8 @@
 
 #include <cmath>
 #include <optional>
+
+Q_LOGGING_CATEGORY(lcXlsImport, "stockmere.xls.import")
 
 using namespace NumberText;
 using Db::bindText;
@@ -158,6 +161,7 @@ QString XlsImportRepository::_storedNumber(double value)
 
 QString XlsImportRepository::refusalOf(const XlsxReader& reader) const
 {
+    qCWarning(lcXlsImport).noquote() << "workbook refused:" << reader.error();
     switch (reader.failure()) {
     case XlsxFailure::none:
     case XlsxFailure::malformed: break;
