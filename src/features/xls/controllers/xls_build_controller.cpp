@@ -97,15 +97,11 @@ void XlsBuildController::cancel()
     clearPreview();
 }
 
-QCoro::Task<> XlsBuildController::previewTask(QString pathOrUrl)
+void XlsBuildController::previewFile(const QString& pathOrUrl)
 {
     const QString path = localPath(pathOrUrl);
     if (m_busy || path.isEmpty() || !m_database)
-        co_return;
-    const QPointer<XlsBuildController> self(this);
-    const quint64 ticket = ++m_ticket;
-    const int warehouseId = m_warehouseId;
-    const XlsImportRepository::Limits limits = m_limits;
+        return;
     setBusy(true);
     try {
         // Readers cannot create the file: on a new device the writer does, first.
@@ -113,45 +109,65 @@ QCoro::Task<> XlsBuildController::previewTask(QString pathOrUrl)
     } catch (const std::exception& error) {
         qCWarning(lcXlsBuild) << "opening the database failed:" << error.what();
     }
-    auto outcome = co_await m_database->readPool().run([path, warehouseId, limits](LocalDatabase& db) {
+    previewTask(path, m_warehouseId, ++m_ticket);
+}
+
+QCoro::Task<> XlsBuildController::previewTask(QString path, int warehouseId, quint64 ticket)
+{
+    const QPointer<XlsBuildController> self(this);
+    const XlsImportRepository::Limits limits = m_limits;
+    // Made before the await: g++ 12 destroys a lambda temporary inside a
+    // co_await expression twice, and this one holds a string.
+    auto reading = m_database->readPool().run([path, warehouseId, limits](LocalDatabase& db) {
         XlsImportRepository repository(db);
         repository.setLimits(limits);
         return repository.parsePreviewFile(path, warehouseId);
     });
-    if (!self)
-        co_return;
+    auto outcome = co_await reading;
+    if (self)
+        finishPreview(std::move(outcome), warehouseId, ticket);
+}
+
+void XlsBuildController::finishPreview(ReadOutcome<QList<XlsRow>> outcome, int warehouseId, quint64 ticket)
+{
     setBusy(false);
     // The warehouse changed while the file was read: the answer is for another one.
     if (ticket != m_ticket || warehouseId != m_warehouseId)
-        co_return;
+        return;
     if (!outcome.ok()) {
         qCWarning(lcXlsBuild).noquote() << "preview failed:" << outcome.error;
         emit messageRequested(QStringLiteral("解析失败：") + outcome.error + QStringLiteral("（请使用 .xlsx 模板）"));
-        co_return;
+        return;
     }
     setPreview(std::move(*outcome.value));
     if (m_rows.rowCount() == 0)
         emit messageRequested(QStringLiteral("未解析到数据行，请检查模板格式"));
 }
 
-QCoro::Task<> XlsBuildController::confirmTask()
+void XlsBuildController::confirm()
 {
     if (m_busy || !m_hasPreview || m_rows.rowCount() == 0 || !m_database)
-        co_return;
-    const QPointer<XlsBuildController> self(this);
-    const quint64 ticket = ++m_ticket;
+        return;
     setBusy(true);
+    confirmTask(++m_ticket);
+}
+
+QCoro::Task<> XlsBuildController::confirmTask(quint64 ticket)
+{
+    const QPointer<XlsBuildController> self(this);
     // One frame with the busy bar before the booking holds the thread.
     QTimer frame;
     frame.setSingleShot(true);
     frame.start(30);
     co_await frame;
-    if (!self)
-        co_return;
-    if (ticket != m_ticket || !m_hasPreview || !m_database) {
-        setBusy(false);
-        co_return;
-    }
+    if (self)
+        book(ticket);
+}
+
+void XlsBuildController::book(quint64 ticket)
+{
+    if (ticket != m_ticket || !m_hasPreview || !m_database)
+        return setBusy(false);
     const int warehouseId = m_previewWarehouse;
     try {
         XlsImportRepository repository(m_database->database(), m_clock);

@@ -47,12 +47,10 @@ public:
     QUrl templateFileUrl() const;
     QUrl templateFolderUrl() const;
 
-    // A local path or a file URL; ignored while busy.
-    Q_INVOKABLE void previewFile(const QString& pathOrUrl) { previewTask(pathOrUrl); }
-    QCoro::Task<> previewTask(QString pathOrUrl);
+    // A local path or a file URL, read off the UI thread; ignored while busy.
+    Q_INVOKABLE void previewFile(const QString& pathOrUrl);
     // Books the preview; nothing without one, or while busy.
-    Q_INVOKABLE void confirm() { confirmTask(); }
-    QCoro::Task<> confirmTask();
+    Q_INVOKABLE void confirm();
     // Discards the preview.
     Q_INVOKABLE void cancel();
 
@@ -75,6 +73,11 @@ signals:
     void imported(int warehouseId);
 
 private:
+    // The steps after the press; the checks and the busy flag come first, on the press.
+    QCoro::Task<> previewTask(QString path, int warehouseId, quint64 ticket);
+    void finishPreview(ReadOutcome<QList<XlsRow>> outcome, int warehouseId, quint64 ticket);
+    QCoro::Task<> confirmTask(quint64 ticket);
+    void book(quint64 ticket);
     void setBusy(bool busy);
     void setPreview(QList<XlsRow> rows);
     void clearPreview();
