@@ -137,6 +137,9 @@ void TestXlsBuildScreens::cleanup()
     m_context->readPool.waitForDone();
     m_messages.reset();
     m_view.reset();
+    // What the view's items left for later goes now, while its window still draws.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 void TestXlsBuildScreens::previewConfirmOnceAndCancel()
@@ -254,8 +257,13 @@ void TestXlsBuildScreens::templateGoesWhereTheUserSaysAndIsShown()
     // Busy while the dialog is open.
     QVERIFY(controller->busy());
     QVERIFY(!enabled(QStringLiteral("xlsChooseButton")));
+    QObject* dialog = m_view->property("saveDialog").value<QObject*>();
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    // The user picks a place and saves; the dialog then closes.
     const QString chosen = scratch.filePath(QStringLiteral("out/模板.xlsx"));
     controller->saveTemplateTo(QUrl::fromLocalFile(chosen));
+    QMetaObject::invokeMethod(dialog, "close");
     QVERIFY(!controller->busy());
     QVERIFY(XlsxReader().openData(TestSupport::readAll(chosen)));
     QVERIFY(!QFile::exists(waiting));
@@ -265,7 +273,8 @@ void TestXlsBuildScreens::templateGoesWhereTheUserSaysAndIsShown()
     // A cancelled dialog leaves nothing behind.
     press(QStringLiteral("xlsTemplateButton"));
     QVERIFY(controller->busy());
-    controller->cancelTemplateSave();
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QMetaObject::invokeMethod(dialog, "reject");
     QVERIFY(!controller->busy());
     QVERIFY(!QFile::exists(waiting));
     QCOMPARE(shown.size(), 1);
