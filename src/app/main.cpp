@@ -76,7 +76,8 @@ int main(int argc, char** argv)
                      [&context](const QString& path) { context.fileOpenChannel.handleOpenFile(path); });
     context.lifecycleChannel.initialize();
     context.fileOpenChannel.initialize([&launchFile] { return launchFile; });
-    // Opened files wait as the pending file until the spreadsheet import page sets the listener.
+    // The launch file waited as the pending file; from here every opened file goes to the import.
+    context.fileOpenChannel.setListener([&context](const QString& path) { context.openedFiles.route(path); });
 
     // 4. Orientation rules of the screen.
     context.deviceLayout.initOrientationStyle();

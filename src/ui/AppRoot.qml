@@ -22,7 +22,8 @@ Item {
         "/cashier": cashierPage,
         "/combination": combinationPage,
         "/prestock": preStockPage,
-        "/settings": settingsPage
+        "/settings": settingsPage,
+        "/xls-build": xlsBuildPage
     })
 
     function pageFor(location) {
@@ -39,6 +40,7 @@ Item {
     Component { id: cashierPage; CashierPage {} }
     Component { id: combinationPage; CombinationPage {} }
     Component { id: preStockPage; PreStockPage {} }
+    Component { id: xlsBuildPage; XlsBuildPage {} }
     Component { id: settingsPage; PendingFeaturePage { titleZh: "设置"; titleEn: "Settings" } }
 
     MobileUnsupportedGate {

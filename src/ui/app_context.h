@@ -3,6 +3,7 @@
 #include "database/local_database.h"
 #include "features/auth/data/auth_model.h"
 #include "features/auth/data/auth_storage.h"
+#include "features/xls/controllers/xls_opened_file_router.h"
 #include "features/profile/data/profile_data_model.h"
 #include "layout/device_layout.h"
 #include "models/app_locale_model.h"
@@ -84,6 +85,8 @@ public:
     GoodsPictures goodsPictures;
     DeviceLayout deviceLayout;
     AppRouter router;
+    // Opened workbooks go to the import page once a signed-in page is shown.
+    XlsOpenedFileRouter openedFiles{router};
     AppToast toast;
     AppLoading loading;
     SystemBrowser systemBrowser;

@@ -6,8 +6,8 @@ Q_LOGGING_CATEGORY(lcRouter, "stockmere.router")
 
 const QStringList& AppRouter::routes()
 {
-    static const QStringList all{kSplash,   kLogin,       kDashboard, kSettings,
-                                 kCashier,  kCombination, kPreStock,  kProfile};
+    static const QStringList all{kSplash,  kLogin,       kDashboard, kSettings, kCashier,
+                                 kCombination, kPreStock, kProfile,   kXlsBuild};
     return all;
 }
 

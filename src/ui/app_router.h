@@ -26,6 +26,8 @@ public:
     static inline const QString kCombination = QStringLiteral("/combination");
     static inline const QString kPreStock = QStringLiteral("/prestock");
     static inline const QString kProfile = QStringLiteral("/profile");
+    // The spreadsheet import page; the extra value is the workbook's path.
+    static inline const QString kXlsBuild = QStringLiteral("/xls-build");
 
     static const QStringList& routes();
     static bool isRoute(const QString& location) { return routes().contains(location); }

@@ -6,6 +6,8 @@
 #include "features/profile/controllers/profile_quick_target.h"
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
+#include "export/xlsx_book.h"
+#include "features/xls/data/xls_import_repository.h"
 #include "ui/app_context.h"
 #include "ui/app_window.h"
 #include "ui/stockmere_application.h"
@@ -678,6 +680,50 @@ void shootExtensionViews(QQuickWindow* window, QQmlEngine& engine, AppContext& c
     });
 }
 
+// The spreadsheet import page: empty, then a workbook previewed with every kind of row.
+void shootXlsBuild(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save,
+                   AppContext& context)
+{
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("import.xlsx"));
+    {
+        XlsxBook book(path);
+        lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Sheet1");
+        const QList<QStringList> rows{XlsImportRepository::templateHeaders(),
+                                      {"饮料", "可乐 330ml", "24", "1.6", "", "3.5", "", "鑫源批发"},
+                                      {"零食", "海苔脆片", "30", "2.8", "", "5.5", "6901234500011"},
+                                      {"零食", "可乐 330ml", "6", "1.5"},
+                                      {"日用品", "抽纸 3包装", "20", "6.2", "124", "12.8"},
+                                      {"日用品", "", "5", "3"},
+                                      {"粮油", "花生油 5L", "-2", "58", "", "79"},
+                                      {"数码", "蓝牙耳机", "2", "120", "", "199"},
+                                      {"乳品", "酸奶 200g", "12.5", "2.35", "", "4.5", "", "晨光乳业", "冷藏"}};
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows.at(r).size(); ++c) {
+                bool number = false;
+                const double value = rows.at(r).at(c).toDouble(&number);
+                if (number && r > 0 && c >= 2 && c <= 5)
+                    worksheet_write_number(sheet, lxw_row_t(r), lxw_col_t(c), value, nullptr);
+                else
+                    worksheet_write_string(sheet, lxw_row_t(r), lxw_col_t(c), rows.at(r).at(c).toUtf8().constData(), nullptr);
+            }
+        }
+        book.close();
+    }
+    context.router.push(AppRouter::kXlsBuild);
+    waitFor([&] { return isShown(window, "xlsBuildPage"); }, 3000);
+    context.toast.hide();
+    save(QStringLiteral("xls_build_empty") + suffix);
+    if (QObject* controller = findObject(window->contentItem(), QStringLiteral("xlsBuildController"))) {
+        QMetaObject::invokeMethod(controller, "previewFile", Q_ARG(QString, path));
+        waitFor([&] { return controller->property("hasPreview").toBool() && !controller->property("busy").toBool(); }, 5000);
+        context.toast.hide();
+        save(QStringLiteral("xls_build_preview") + suffix);
+    }
+    context.router.pop();
+    wait(200);
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -908,6 +954,7 @@ int main(int argc, char** argv)
             context.router.pop();
             shootCombos(window, suffix, save, context);
             shootStockViews(window, engine, suffix, save, context);
+            shootXlsBuild(window, suffix, save, context);
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");

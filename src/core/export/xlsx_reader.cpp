@@ -1,6 +1,7 @@
 #include "export/xlsx_reader.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -13,7 +14,69 @@ namespace {
 const QString kRelationshipsNs = QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 
 struct ReadError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ReadError(const std::string& what, XlsxFailure failure = XlsxFailure::malformed)
+        : std::runtime_error(what), failure(failure)
+    {
+    }
+    XlsxFailure failure;
+};
+
+// An entry inflated as it is read, held to the limits on the bytes that
+// really come out (the declared sizes may lie).
+class EntryStream : public QIODevice {
+public:
+    EntryStream(zip_file_t* file, QString name, qint64 compressedSize, const XlsxLimits& limits)
+        : m_file(file), m_name(std::move(name)), m_compressed(compressedSize), m_limits(limits)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    ~EntryStream() override { zip_fclose(m_file); }
+    bool isSequential() const override { return true; }
+    // A sequential device counts as at its end when nothing is buffered; this
+    // one is only at its end once the inflater has given everything.
+    bool atEnd() const override { return m_finished && QIODevice::atEnd(); }
+    // Why the stream stopped early, if it did.
+    const std::optional<ReadError>& failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (m_failure)
+            return -1;
+        const zip_int64_t got = zip_fread(m_file, data, zip_uint64_t(size));
+        if (got <= 0)
+            m_finished = true;
+        if (got < 0) {
+            m_failure = ReadError("damaged entry " + m_name.toStdString());
+            return -1;
+        }
+        m_produced += got;
+        if (m_produced > m_limits.maxEntryBytes) {
+            m_failure = ReadError("entry too large: " + m_name.toStdString(), XlsxFailure::entryTooLarge);
+            m_finished = true;
+            return -1;
+        }
+        if (m_limits.maxCompressionRatio > 0 && m_produced > kRatioFloor
+            && double(m_produced) > m_limits.maxCompressionRatio * double(qMax<qint64>(m_compressed, 1))) {
+            m_failure = ReadError("entry inflates too far: " + m_name.toStdString(), XlsxFailure::compressionRatio);
+            m_finished = true;
+            return -1;
+        }
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+public:
+    static constexpr qint64 kRatioFloor = qint64(1) << 20;
+
+private:
+    zip_file_t* m_file;
+    QString m_name;
+    qint64 m_compressed;
+    qint64 m_produced = 0;
+    bool m_finished = false;
+    XlsxLimits m_limits;
+    std::optional<ReadError> m_failure;
 };
 
 // Steps to the next token; a DTD (and with it any entity declaration) ends the read.
@@ -21,14 +84,19 @@ QXmlStreamReader::TokenType next(QXmlStreamReader& xml)
 {
     const auto token = xml.readNext();
     if (token == QXmlStreamReader::DTD)
-        throw ReadError("document type declarations are not accepted");
-    if (xml.hasError())
+        throw ReadError("document type declarations are not accepted", XlsxFailure::documentType);
+    if (xml.hasError()) {
+        // A stream that stopped on a limit ends the document early: say why.
+        if (const auto* stream = dynamic_cast<const EntryStream*>(xml.device()); stream && stream->failure())
+            throw *stream->failure();
         throw ReadError(xml.errorString().toStdString());
+    }
     return token;
 }
 
-// The text of the current element and its descendants, with the same DTD rule.
-QString elementText(QXmlStreamReader& xml)
+// The text of the current element and its descendants, with the same DTD
+// rule; longer than `maxLength` (when not negative) ends the read.
+QString elementText(QXmlStreamReader& xml, qsizetype maxLength = -1)
 {
     QString text;
     int depth = 1;
@@ -37,7 +105,12 @@ QString elementText(QXmlStreamReader& xml)
         case QXmlStreamReader::StartElement: ++depth; break;
         case QXmlStreamReader::EndElement: --depth; break;
         case QXmlStreamReader::Characters:
-        case QXmlStreamReader::EntityReference: text += xml.text(); break;
+        case QXmlStreamReader::EntityReference:
+            text += xml.text();
+            if (maxLength >= 0 && text.size() > maxLength)
+                throw ReadError("text longer than " + std::to_string(maxLength) + " characters",
+                                XlsxFailure::textTooLong);
+            break;
         default: break;
         }
     }
@@ -104,6 +177,15 @@ bool isTrue(QStringView value)
 
 } // namespace
 
+const XlsxCell* XlsxRow::cell(int column) const
+{
+    for (const Entry& entry : cells) {
+        if (entry.column == column)
+            return &entry.cell;
+    }
+    return nullptr;
+}
+
 const XlsxCell* XlsxSheet::cell(int row, int column) const
 {
     const auto found = cells.constFind({row, column});
@@ -137,6 +219,7 @@ bool XlsxReader::open(const QString& path)
     m_archive.reset(zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error));
     if (!m_archive) {
         m_error = QStringLiteral("not a readable zip archive");
+        m_failure = XlsxFailure::notAnArchive;
         return false;
     }
     return load();
@@ -157,46 +240,67 @@ bool XlsxReader::openData(const QByteArray& bytes)
     zip_error_fini(&error);
     if (!m_archive) {
         m_error = QStringLiteral("not a readable zip archive");
+        m_failure = XlsxFailure::notAnArchive;
         return false;
     }
     return load();
 }
 
-QByteArray XlsxReader::read(const QString& name, bool required)
+std::unique_ptr<QIODevice> XlsxReader::stream(const QString& name, bool required)
 {
     const QByteArray encoded = name.toUtf8();
     zip_stat_t stat;
     zip_stat_init(&stat);
     if (zip_stat(m_archive.get(), encoded.constData(), ZIP_FL_NOCASE, &stat) != 0) {
         if (required)
-            throw ReadError("missing entry " + encoded.toStdString());
-        return {};
+            throw ReadError("missing entry " + encoded.toStdString(), XlsxFailure::missingPart);
+        return nullptr;
     }
-    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(kMaxEntryBytes))
-        throw ReadError("entry too large: " + encoded.toStdString());
-    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(m_archive.get(), stat.index, 0),
-                                                            &zip_fclose);
+    if ((stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(m_limits.maxEntryBytes))
+        throw ReadError("entry too large: " + encoded.toStdString(), XlsxFailure::entryTooLarge);
+    const qint64 compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? qint64(stat.comp_size) : 0;
+    if (m_limits.maxCompressionRatio > 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size > zip_uint64_t(EntryStream::kRatioFloor)
+        && double(stat.size) > m_limits.maxCompressionRatio * double(qMax<qint64>(compressed, 1)))
+        throw ReadError("entry inflates too far: " + encoded.toStdString(), XlsxFailure::compressionRatio);
+    zip_file_t* file = zip_fopen_index(m_archive.get(), stat.index, 0);
     if (!file)
         throw ReadError("unreadable entry " + encoded.toStdString());
+    return std::make_unique<EntryStream>(file, name, compressed, m_limits);
+}
+
+QByteArray XlsxReader::read(const QString& name, bool required)
+{
+    const std::unique_ptr<QIODevice> entry = stream(name, required);
+    if (!entry)
+        return {};
     QByteArray bytes;
     char buffer[64 * 1024];
-    zip_int64_t got = 0;
-    // The declared size may lie: the cap holds for what really comes out.
-    while ((got = zip_fread(file.get(), buffer, sizeof buffer)) > 0) {
-        if (bytes.size() + got > kMaxEntryBytes)
-            throw ReadError("entry too large: " + encoded.toStdString());
+    qint64 got = 0;
+    while ((got = entry->read(buffer, sizeof buffer)) > 0)
         bytes.append(buffer, got);
+    if (got < 0) {
+        if (const auto& failure = static_cast<EntryStream*>(entry.get())->failure())
+            throw *failure;
+        throw ReadError("damaged entry " + name.toStdString());
     }
-    if (got < 0)
-        throw ReadError("damaged entry " + encoded.toStdString());
     return bytes;
+}
+
+bool XlsxReader::fail(const std::exception& error)
+{
+    m_error = QString::fromUtf8(error.what());
+    const auto* read = dynamic_cast<const ReadError*>(&error);
+    m_failure = read ? read->failure : XlsxFailure::malformed;
+    return false;
 }
 
 QMap<QString, QString> XlsxReader::relationships(const QString& part)
 {
     QMap<QString, QString> targets;
-    QXmlStreamReader xml(read(relsOf(part), false));
-    while (!xml.atEnd()) {
+    const QByteArray bytes = read(relsOf(part), false);
+    // A missing part is empty, not a broken document.
+    QXmlStreamReader xml(bytes);
+    while (!bytes.isEmpty() && !xml.atEnd()) {
         if (next(xml) != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
             continue;
         const auto attributes = xml.attributes();
@@ -214,12 +318,15 @@ bool XlsxReader::load()
     m_sharedStrings.clear();
     m_boldStyles.clear();
     m_error.clear();
+    m_failure = XlsxFailure::none;
     try {
         // The workbook part is named by the package's relationships.
         QString workbook = QStringLiteral("xl/workbook.xml");
         {
-            QXmlStreamReader xml(read(QStringLiteral("_rels/.rels"), false));
-            while (!xml.atEnd()) {
+            const QByteArray bytes = read(QStringLiteral("_rels/.rels"), false);
+            // A missing part is empty, not a broken document.
+            QXmlStreamReader xml(bytes);
+            while (!bytes.isEmpty() && !xml.atEnd()) {
                 if (next(xml) == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Relationship")
                     && xml.attributes().value(QLatin1String("Type")).endsWith(QLatin1String("/officeDocument")))
                     workbook = resolveTarget(QString(), xml.attributes().value(QLatin1String("Target")).toString());
@@ -240,8 +347,10 @@ bool XlsxReader::load()
         QString sharedStrings = resolveTarget(workbook, QStringLiteral("sharedStrings.xml"));
         QString styles = resolveTarget(workbook, QStringLiteral("styles.xml"));
         {
-            QXmlStreamReader xml(read(relsOf(workbook), false));
-            while (!xml.atEnd()) {
+            const QByteArray bytes = read(relsOf(workbook), false);
+            // A missing part is empty, not a broken document.
+            QXmlStreamReader xml(bytes);
+            while (!bytes.isEmpty() && !xml.atEnd()) {
                 if (next(xml) != QXmlStreamReader::StartElement || xml.name() != QLatin1String("Relationship"))
                     continue;
                 const auto attributes = xml.attributes();
@@ -253,11 +362,14 @@ bool XlsxReader::load()
             }
         }
 
-        {
-            QXmlStreamReader xml(read(sharedStrings, false));
+        if (const std::unique_ptr<QIODevice> strings = stream(sharedStrings, false)) {
+            QXmlStreamReader xml(strings.get());
             while (!xml.atEnd()) {
                 if (next(xml) != QXmlStreamReader::StartElement || xml.name() != QLatin1String("si"))
                     continue;
+                if (m_limits.maxSharedStrings >= 0 && m_sharedStrings.size() >= m_limits.maxSharedStrings)
+                    throw ReadError("more than " + std::to_string(m_limits.maxSharedStrings) + " shared strings",
+                                    XlsxFailure::tooManyStrings);
                 // Plain or rich text: the runs' texts joined; phonetic hints left out.
                 QString text;
                 int depth = 1;
@@ -266,9 +378,13 @@ bool XlsxReader::load()
                     if (token == QXmlStreamReader::EndElement) {
                         --depth;
                     } else if (token == QXmlStreamReader::StartElement) {
-                        if (xml.name() == QLatin1String("t"))
-                            text += elementText(xml);
-                        else if (xml.name() == QLatin1String("rPh"))
+                        if (xml.name() == QLatin1String("t")) {
+                            text += elementText(xml, m_limits.maxCellText);
+                            if (m_limits.maxCellText >= 0 && text.size() > m_limits.maxCellText)
+                                throw ReadError("text longer than " + std::to_string(m_limits.maxCellText)
+                                                    + " characters",
+                                                XlsxFailure::textTooLong);
+                        } else if (xml.name() == QLatin1String("rPh"))
                             skipElement(xml);
                         else
                             ++depth;
@@ -280,9 +396,11 @@ bool XlsxReader::load()
 
         {
             QList<bool> boldFonts;
-            QXmlStreamReader xml(read(styles, false));
+            const QByteArray bytes = read(styles, false);
+            // A missing part is empty, not a broken document.
+            QXmlStreamReader xml(bytes);
             QString sectionName;
-            while (!xml.atEnd()) {
+            while (!bytes.isEmpty() && !xml.atEnd()) {
                 const auto token = next(xml);
                 if (token == QXmlStreamReader::EndElement) {
                     if (xml.name() == QLatin1String("fonts") || xml.name() == QLatin1String("cellXfs"))
@@ -306,9 +424,8 @@ bool XlsxReader::load()
             }
         }
     } catch (const std::exception& error) {
-        m_error = QString::fromUtf8(error.what());
         m_archive.reset();
-        return false;
+        return fail(error);
     }
     return true;
 }
@@ -325,14 +442,30 @@ std::optional<XlsxSheet> XlsxReader::sheet(int index)
 {
     if (!m_archive || index < 0 || index >= m_sheets.size()) {
         m_error = QStringLiteral("no such sheet");
+        m_failure = XlsxFailure::missingPart;
         return std::nullopt;
     }
     try {
         return parseSheet(m_sheets.at(index));
     } catch (const std::exception& error) {
-        m_error = QString::fromUtf8(error.what());
+        fail(error);
         return std::nullopt;
     }
+}
+
+bool XlsxReader::readRows(int index, const std::function<bool(const XlsxRow&)>& visit)
+{
+    if (!m_archive || index < 0 || index >= m_sheets.size()) {
+        m_error = QStringLiteral("no such sheet");
+        m_failure = XlsxFailure::missingPart;
+        return false;
+    }
+    try {
+        walkSheet(m_sheets.at(index), nullptr, visit);
+    } catch (const std::exception& error) {
+        return fail(error);
+    }
+    return true;
 }
 
 std::optional<XlsxSheet> XlsxReader::sheet(const QString& name)
@@ -345,12 +478,41 @@ XlsxSheet XlsxReader::parseSheet(const SheetRef& ref)
     XlsxSheet sheet;
     sheet.name = ref.name;
     sheet.entry = ref.entry;
+    walkSheet(ref, &sheet, [&sheet](const XlsxRow& row) {
+        for (const XlsxRow::Entry& entry : row.cells)
+            sheet.cells.insert({entry.row, entry.column}, entry.cell);
+        return true;
+    });
+    return sheet;
+}
+
+void XlsxReader::walkSheet(const SheetRef& ref, XlsxSheet* target, const std::function<bool(const XlsxRow&)>& visit)
+{
+    XlsxSheet scratch;
+    XlsxSheet& sheet = target ? *target : scratch;
     QString drawingId;
-    QXmlStreamReader xml(read(ref.entry, true));
+    const std::unique_ptr<QIODevice> entry = stream(ref.entry, true);
+    QXmlStreamReader xml(entry.get());
+    const qsizetype maxText = m_limits.maxCellText;
     int row = 0;
     int column = 0;
+    XlsxRow current;
+    // Hands the cells gathered so far on; false when the visitor stops.
+    const auto flush = [&] {
+        if (current.cells.isEmpty())
+            return true;
+        const bool more = visit(current);
+        current.cells.clear();
+        return more;
+    };
     while (!xml.atEnd()) {
-        if (next(xml) != QXmlStreamReader::StartElement)
+        const auto token = next(xml);
+        if (token == QXmlStreamReader::EndElement && xml.name() == QLatin1String("row")) {
+            if (!flush())
+                return;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
             continue;
         const QStringView name = xml.name();
         const auto attributes = xml.attributes();
@@ -365,9 +527,12 @@ XlsxSheet XlsxReader::parseSheet(const SheetRef& ref)
         } else if (name == QLatin1String("row")) {
             bool ok = false;
             const int number = attributes.value(QLatin1String("r")).toInt(&ok);
+            if (!flush())
+                return;
             row = ok ? number : row + 1;
             column = 0;
-            if (attributes.hasAttribute(QLatin1String("ht")))
+            current.number = row;
+            if (target && attributes.hasAttribute(QLatin1String("ht")))
                 sheet.rowHeights.insert(row, attributes.value(QLatin1String("ht")).toDouble());
         } else if (name == QLatin1String("c")) {
             const auto position = cellPosition(attributes.value(QLatin1String("r")));
@@ -391,10 +556,13 @@ XlsxSheet XlsxReader::parseSheet(const SheetRef& ref)
                     --depth;
                 } else if (token == QXmlStreamReader::StartElement) {
                     if (xml.name() == QLatin1String("v")) {
-                        value = elementText(xml);
+                        value = elementText(xml, maxText);
                         hasValue = true;
                     } else if (xml.name() == QLatin1String("t")) { // inside <is>
-                        inlineText += elementText(xml);
+                        inlineText += elementText(xml, maxText);
+                        if (maxText >= 0 && inlineText.size() > maxText)
+                            throw ReadError("text longer than " + std::to_string(maxText) + " characters",
+                                            XlsxFailure::textTooLong);
                     } else if (xml.name() == QLatin1String("f") || xml.name() == QLatin1String("rPh")) {
                         skipElement(xml);
                     } else {
@@ -430,17 +598,20 @@ XlsxSheet XlsxReader::parseSheet(const SheetRef& ref)
                 cell.text = value;
                 cell.number = value.toDouble();
             }
-            sheet.cells.insert({row, column}, cell);
+            if (current.cells.isEmpty() && current.number == 0)
+                current.number = row;
+            current.cells.append({row, column, std::move(cell)});
         } else if (name == QLatin1String("drawing")) {
             drawingId = attributes.value(kRelationshipsNs, QLatin1String("id")).toString();
         }
     }
+    if (!flush() || !target)
+        return;
     if (!drawingId.isEmpty()) {
         sheet.drawing = relationships(ref.entry).value(drawingId);
         if (!sheet.drawing.isEmpty())
             sheet.pictures = parseDrawing(sheet.drawing);
     }
-    return sheet;
 }
 
 QList<XlsxPicture> XlsxReader::parseDrawing(const QString& drawing)
@@ -517,7 +688,7 @@ std::optional<QByteArray> XlsxReader::entry(const QString& name)
     try {
         return read(name, true);
     } catch (const std::exception& error) {
-        m_error = QString::fromUtf8(error.what());
+        fail(error);
         return std::nullopt;
     }
 }

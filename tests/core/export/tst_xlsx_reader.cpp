@@ -131,6 +131,7 @@ private slots:
     void sizesAndNames();
     void refusals_data();
     void refusals();
+    void rowsStreamWithoutOptionalParts();
 
 private:
     XlsxReader m_reader;
@@ -233,6 +234,39 @@ void TestXlsxReader::refusals()
     QVERIFY(!reader.error().isEmpty());
     // What was refused spoils nothing else.
     QVERIFY(reader.sheet(1));
+}
+
+void TestXlsxReader::rowsStreamWithoutOptionalParts()
+{
+    // No shared strings, no styles, no workbook relationships beyond the sheet.
+    const QByteArray sheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>
+<row r="1"><c r="A1" t="inlineStr"><is><t>一</t></is></c><c r="C1"><v>3</v></c></row>
+<row r="4"><c r="B4" t="b"><v>1</v></c></row>
+<row r="5"><c r="A5"><v>5</v></c></row>
+</sheetData></worksheet>)";
+    const QByteArray rels = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">
+<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/a.xml"/>
+<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/b.xml"/>
+</Relationships>)";
+    XlsxReader reader;
+    QVERIFY2(reader.openData(zipOf({{"_rels/.rels", kRels}, {"xl/workbook.xml", kWorkbook},
+                                    {"xl/_rels/workbook.xml.rels", rels}, {"xl/worksheets/a.xml", sheet}})),
+             qPrintable(reader.error()));
+    QList<int> numbers;
+    QStringList texts;
+    QVERIFY(reader.readRows(0, [&](const XlsxRow& row) {
+        numbers.append(row.number);
+        for (const XlsxRow::Entry& entry : row.cells)
+            texts.append(QStringLiteral("%1,%2:%3").arg(entry.row).arg(entry.column).arg(entry.cell.text));
+        return row.number < 4; // stops after the second row
+    }));
+    QCOMPARE(numbers, (QList<int>{1, 4}));
+    QCOMPARE(texts, (QStringList{"1,1:一", "1,3:3", "4,2:1"}));
+    // The second sheet's part is missing: a failure, said as such.
+    QVERIFY(!reader.readRows(1, [](const XlsxRow&) { return true; }));
+    QCOMPARE(reader.failure(), XlsxFailure::missingPart);
 }
 
 QTEST_GUILESS_MAIN(TestXlsxReader)

@@ -197,6 +197,7 @@ ProfileFeaturePage {
         case "stockTaking": return stockTakingComponent
         case "warehouseTransfer": return transferComponent
         case "goodsSorting": return sortingComponent
+        case "xlsBuild": return xlsComponent
         }
         return pendingComponent
     }
@@ -232,6 +233,16 @@ ProfileFeaturePage {
     Component {
         id: sortingComponent
         GoodsSortingView {}
+    }
+    Component {
+        id: xlsComponent
+        AppCard {
+            XlsBuildView {
+                anchors.fill: parent
+                anchors.margins: 20
+                warehouseId: WarehouseModel.activeId
+            }
+        }
     }
     Component {
         id: pendingComponent
