@@ -54,10 +54,11 @@ QCoro::Task<> CreditController::readOpen(int tab)
     const CreditSide side = sideOf(tab);
     ++m_loads;
     emit loadingChanged();
-    auto outcome = co_await m_database->readPool().run([side](LocalDatabase& db) {
+    auto reading = m_database->readPool().run([side](LocalDatabase& db) {
         ExtensionRepository repository(db);
         return side == CreditSide::receivable ? repository.fetchCredits() : repository.fetchPayables();
     });
+    auto outcome = co_await reading;
     if (!self)
         co_return;
     --m_loads;
@@ -80,7 +81,7 @@ QCoro::Task<> CreditController::readSettled(int tab)
     const CreditSide side = sideOf(tab);
     ++m_settledLoads;
     emit loadingChanged();
-    auto outcome = co_await m_database->readPool().run([side](LocalDatabase& db) {
+    auto reading = m_database->readPool().run([side](LocalDatabase& db) {
         SettledRead read;
         read.data = ExtensionRepository(db).fetchSettledCredits(side);
         WarehouseRepository goods(db);
@@ -93,6 +94,7 @@ QCoro::Task<> CreditController::readSettled(int tab)
         }
         return read;
     });
+    auto outcome = co_await reading;
     if (!self)
         co_return;
     --m_settledLoads;

@@ -268,9 +268,11 @@ QCoro::Task<> EarningsController::readPage(int page)
     } catch (const std::exception& error) {
         qCWarning(lcEarnings) << "opening the database failed:" << error.what();
     }
-    auto outcome = co_await m_database->readPool().run([filter, offset, warehouseId](LocalDatabase& db) {
+    // No temporaries inside the co_await: g++ 12 destroys those twice.
+    auto reading = m_database->readPool().run([filter, offset, warehouseId](LocalDatabase& db) {
         return ExtensionRepository(db).fetchEarnings(filter, offset, warehouseId);
     });
+    auto outcome = co_await reading;
     if (!self || ticket != m_ticket)
         co_return;
     (page == 0 ? m_loading : m_loadingMore) = false;

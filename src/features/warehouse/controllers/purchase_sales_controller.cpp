@@ -30,8 +30,9 @@ QCoro::Task<> PurchaseSalesController::read()
     } catch (const std::exception& error) {
         qCWarning(lcPurchaseSales) << "opening the database failed:" << error.what();
     }
-    auto outcome =
-        co_await m_database->readPool().run([](LocalDatabase& db) { return ExtensionRepository(db).fetchPurchaseSales(); });
+    auto reading =
+        m_database->readPool().run([](LocalDatabase& db) { return ExtensionRepository(db).fetchPurchaseSales(); });
+    auto outcome = co_await reading;
     if (!self || ticket != m_ticket)
         co_return;
     m_loading = false;
@@ -117,10 +118,12 @@ QCoro::Task<> PurchaseSalesController::readRecords(bool supplier, QString name)
     m_recordsLoading = true;
     m_records.setRecords({});
     emit recordsChanged();
-    auto outcome = co_await m_database->readPool().run([supplier, name](LocalDatabase& db) {
+    // No temporaries inside the co_await: g++ 12 destroys those twice.
+    auto reading = m_database->readPool().run([supplier, name](LocalDatabase& db) {
         ExtensionRepository repository(db);
         return supplier ? repository.fetchSupplierRecords(name) : repository.fetchCustomerRecords(name);
     });
+    auto outcome = co_await reading;
     if (!self || ticket != m_recordsTicket)
         co_return;
     if (!outcome.ok()) {
@@ -143,8 +146,8 @@ QCoro::Task<> PurchaseSalesController::exportTask()
     const QDateTime time = m_clock ? m_clock() : QDateTime::currentDateTime();
     const PurchaseSalesData data = m_data;
     // Off the UI thread: a shop may have thousands of parties.
-    const StatisticsExportResult result =
-        co_await QtConcurrent::run([data, folders, time] { return PurchaseSalesExcel::exportTo(data, folders, time); });
+    auto writing = QtConcurrent::run([data, folders, time] { return PurchaseSalesExcel::exportTo(data, folders, time); });
+    const StatisticsExportResult result = co_await writing;
     if (!self)
         co_return;
     m_exporting = false;
