@@ -1,8 +1,6 @@
 #include "earnings_controller.h"
 
 #include "database/database_read_pool.h"
-#include "features/dashboard/controllers/dashboard_controller.h"
-#include "features/warehouse/controllers/operation_panel_controller.h"
 #include "features/warehouse/data/extension_repository.h"
 #include "utils/number_text.h"
 
@@ -17,14 +15,6 @@ Q_LOGGING_CATEGORY(lcEarnings, "stockmere.earnings")
 using NumberText::fixedText;
 
 namespace {
-
-const QString kDateForm = QStringLiteral("yyyy-MM-dd");
-
-std::optional<QDate> dateOf(const QString& text)
-{
-    const QDate date = QDate::fromString(text.trimmed(), kDateForm);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
 
 // The sorted union of `known` and the non-blank `values`.
 QStringList unite(const QStringList& known, const QStringList& values)
@@ -122,7 +112,7 @@ void EarningsListModel::sum()
 
 // ---------------------------------------------------------------- controller
 
-EarningsController::EarningsController(QObject* parent) : QObject(parent)
+EarningsController::EarningsController(QObject* parent) : StatisticsFilterPanel(parent)
 {
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(350);
@@ -189,47 +179,9 @@ QString EarningsController::footerText() const
     return QStringLiteral("已全部加载，共 ") + QString::number(m_model.count()) + QStringLiteral(" 笔");
 }
 
-QString EarningsController::fromDateText() const
-{
-    return m_fromDate ? m_fromDate->toString(kDateForm) : QString();
-}
-
-QString EarningsController::toDateText() const
-{
-    return m_toDate ? m_toDate->toString(kDateForm) : QString();
-}
-
-QString EarningsController::timeLabelZh() const
-{
-    return OperationPanelController::timeLabel(m_fromDate, m_toDate, true);
-}
-
-QString EarningsController::timeLabelEn() const
-{
-    return OperationPanelController::timeLabel(m_fromDate, m_toDate, false);
-}
-
-bool EarningsController::hasAnyFilter() const
-{
-    return !m_chosenKinds.isEmpty() || !m_chosenGoods.isEmpty() || !m_chosenParties.isEmpty() || m_fromDate
-        || m_toDate;
-}
-
 QStringList EarningsController::partyOptions() const
 {
-    return unite(m_customerOptions, m_chosenParties);
-}
-
-StatisticsFilter EarningsController::currentFilter() const
-{
-    StatisticsFilter filter;
-    filter.startDate = m_fromDate;
-    filter.endDate = m_toDate;
-    filter.keyword = m_searchText.trimmed();
-    filter.kinds = m_chosenKinds;
-    filter.names = m_chosenGoods;
-    filter.parties = m_chosenParties;
-    return filter;
+    return unite(m_customerOptions, chosenParties());
 }
 
 void EarningsController::reload()
@@ -307,98 +259,4 @@ void EarningsController::takeOptions(const QList<EarningsItem>& items)
     m_goodsOptions = unite(m_goodsOptions, names);
     m_customerOptions = unite(m_customerOptions, customers);
     emit optionsChanged();
-}
-
-void EarningsController::storeDates(std::optional<QDate> from, std::optional<QDate> to)
-{
-    m_fromDate = from;
-    m_toDate = to;
-    emit filtersChanged();
-    reload();
-}
-
-void EarningsController::setDates(const QString& from, const QString& to)
-{
-    storeDates(dateOf(from), dateOf(to));
-}
-
-void EarningsController::chooseThisMonth()
-{
-    chooseMonth(today().year(), today().month());
-}
-
-void EarningsController::chooseMonth(int year, int month)
-{
-    const QDate first(year, month, 1);
-    if (first.isValid())
-        storeDates(first, QDate(year, month, first.daysInMonth()));
-}
-
-void EarningsController::chooseThisYear()
-{
-    chooseYear(today().year());
-}
-
-void EarningsController::chooseYear(int year)
-{
-    if (QDate(year, 1, 1).isValid())
-        storeDates(QDate(year, 1, 1), QDate(year, 12, 31));
-}
-
-void EarningsController::setChosenKinds(const QStringList& kinds)
-{
-    m_chosenKinds = kinds;
-    emit filtersChanged();
-    reload();
-}
-
-void EarningsController::setChosenGoods(const QStringList& goods)
-{
-    m_chosenGoods = goods;
-    emit filtersChanged();
-    reload();
-}
-
-void EarningsController::setChosenParties(const QStringList& parties)
-{
-    m_chosenParties = parties;
-    emit filtersChanged();
-    emit optionsChanged();
-    reload();
-}
-
-void EarningsController::clearFilters()
-{
-    m_fromDate.reset();
-    m_toDate.reset();
-    m_chosenKinds.clear();
-    m_chosenGoods.clear();
-    m_chosenParties.clear();
-    emit filtersChanged();
-    emit optionsChanged();
-    reload();
-}
-
-void EarningsController::openPicker(const QString& which)
-{
-    m_pickerFor = which;
-    if (which == QLatin1String("kinds"))
-        m_picker.reset(m_kindOptions, m_chosenKinds);
-    else if (which == QLatin1String("goods"))
-        m_picker.reset(m_goodsOptions, m_chosenGoods);
-    else if (which == QLatin1String("parties"))
-        m_picker.reset(partyOptions(), m_chosenParties);
-    else
-        m_pickerFor.clear();
-}
-
-void EarningsController::applyPicker()
-{
-    const QStringList chosen = m_picker.chosen();
-    if (m_pickerFor == QLatin1String("kinds"))
-        setChosenKinds(chosen);
-    else if (m_pickerFor == QLatin1String("goods"))
-        setChosenGoods(chosen);
-    else if (m_pickerFor == QLatin1String("parties"))
-        setChosenParties(chosen);
 }

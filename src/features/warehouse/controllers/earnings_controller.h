@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/warehouse/models/item_picker_model.h"
+#include "features/warehouse/controllers/statistics_filter_panel.h"
 #include "features/warehouse/models/statistics_records.h"
 #include "ui/app_database.h"
 
@@ -50,10 +50,10 @@ private:
     double m_profit = 0;
 };
 
-// The earnings view of one warehouse: the filter bar's choices (the same
-// members the statistics filter bar reads), the debounced search, and the
-// list loaded 100 at a time. An answer for an older filter or warehouse is dropped.
-class EarningsController : public QObject {
+// The earnings view of one warehouse: the filter bar's choices, the
+// debounced search, and the list loaded 100 at a time. An answer for an older
+// filter or warehouse is dropped.
+class EarningsController : public StatisticsFilterPanel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(AppDatabase* database READ database WRITE setDatabase NOTIFY databaseChanged)
@@ -69,21 +69,6 @@ class EarningsController : public QObject {
     Q_PROPERTY(QString countText READ countText NOTIFY stateChanged)
     Q_PROPERTY(QString footerText READ footerText NOTIFY stateChanged)
 
-    // The filter bar.
-    Q_PROPERTY(QString fromDate READ fromDateText NOTIFY filtersChanged)
-    Q_PROPERTY(QString toDate READ toDateText NOTIFY filtersChanged)
-    Q_PROPERTY(QString timeLabelZh READ timeLabelZh NOTIFY filtersChanged)
-    Q_PROPERTY(QString timeLabelEn READ timeLabelEn NOTIFY filtersChanged)
-    Q_PROPERTY(QStringList chosenKinds READ chosenKinds NOTIFY filtersChanged)
-    Q_PROPERTY(QStringList chosenGoods READ chosenGoods NOTIFY filtersChanged)
-    Q_PROPERTY(QStringList chosenParties READ chosenParties NOTIFY filtersChanged)
-    Q_PROPERTY(bool hasAnyFilter READ hasAnyFilter NOTIFY filtersChanged)
-    Q_PROPERTY(bool hasKindOptions READ hasKindOptions NOTIFY optionsChanged)
-    Q_PROPERTY(bool hasGoodsOptions READ hasGoodsOptions NOTIFY optionsChanged)
-    Q_PROPERTY(bool hasPartyOptions READ hasPartyOptions NOTIFY optionsChanged)
-    Q_PROPERTY(ItemPickerModel* picker READ picker CONSTANT)
-    Q_PROPERTY(int currentYear READ currentYear NOTIFY filtersChanged)
-    Q_PROPERTY(int currentMonth READ currentMonth NOTIFY filtersChanged)
 
 public:
     static constexpr int kPageSize = 100;
@@ -107,28 +92,13 @@ public:
     QString countText() const;
     QString footerText() const;
 
-    QString fromDateText() const;
-    QString toDateText() const;
-    QString timeLabelZh() const;
-    QString timeLabelEn() const;
-    QStringList chosenKinds() const { return m_chosenKinds; }
-    QStringList chosenGoods() const { return m_chosenGoods; }
-    QStringList chosenParties() const { return m_chosenParties; }
-    bool hasAnyFilter() const;
-    bool hasKindOptions() const { return !m_kindOptions.isEmpty(); }
-    bool hasGoodsOptions() const { return !m_goodsOptions.isEmpty(); }
-    bool hasPartyOptions() const { return !partyOptions().isEmpty(); }
-    QStringList kindOptions() const { return m_kindOptions; }
-    QStringList goodsOptions() const { return m_goodsOptions; }
-    // The customers met so far and the chosen ones, sorted.
-    QStringList partyOptions() const;
-    ItemPickerModel* picker() { return &m_picker; }
-    int currentYear() const { return today().year(); }
-    int currentMonth() const { return today().month(); }
-    StatisticsFilter currentFilter() const;
+    // What the loaded rows held so far, sorted; the customers with the chosen ones.
+    QStringList kindOptions() const override { return m_kindOptions; }
+    QStringList goodsOptions() const override { return m_goodsOptions; }
+    QStringList partyOptions() const override;
+    StatisticsFilter currentFilter() const { return filterWith(m_searchText); }
 
-    // Today for the date choices, and the search pause; tests set them.
-    void setClock(std::function<QDate()> today) { m_today = std::move(today); }
+    // The search pause; tests shorten it.
     void setSearchDelay(int ms) { m_searchTimer.setInterval(ms); }
     int searchDelay() const { return m_searchTimer.interval(); }
 
@@ -138,32 +108,16 @@ public:
     // The next page, unless one is loading or there is none.
     Q_INVOKABLE void loadMore();
 
-    Q_INVOKABLE void setDates(const QString& from, const QString& to);
-    Q_INVOKABLE void chooseThisMonth();
-    Q_INVOKABLE void chooseMonth(int year, int month);
-    Q_INVOKABLE void chooseThisYear();
-    Q_INVOKABLE void chooseYear(int year);
-    Q_INVOKABLE void clearDates() { setDates({}, {}); }
-    Q_INVOKABLE void setChosenKinds(const QStringList& kinds);
-    Q_INVOKABLE void setChosenGoods(const QStringList& goods);
-    Q_INVOKABLE void setChosenParties(const QStringList& parties);
-    Q_INVOKABLE void clearFilters();
-    Q_INVOKABLE void openPicker(const QString& which);
-    Q_INVOKABLE void applyPicker();
-
 signals:
     void databaseChanged();
     void warehouseIdChanged();
     void currencyChanged();
     void searchTextChanged();
     void stateChanged();
-    void filtersChanged();
-    void optionsChanged();
     void message(const QString& text);
 
 private:
-    QDate today() const { return m_today ? m_today() : QDate::currentDate(); }
-    void storeDates(std::optional<QDate> from, std::optional<QDate> to);
+    void filtersChosen() override { reload(); }
     void takeOptions(const QList<EarningsItem>& items);
 
     QPointer<AppDatabase> m_database;
@@ -178,15 +132,7 @@ private:
     quint64 m_ticket = 0;
     QTimer m_searchTimer;
 
-    std::optional<QDate> m_fromDate;
-    std::optional<QDate> m_toDate;
-    QStringList m_chosenKinds;
-    QStringList m_chosenGoods;
-    QStringList m_chosenParties;
     QStringList m_kindOptions;
     QStringList m_goodsOptions;
     QStringList m_customerOptions;
-    ItemPickerModel m_picker;
-    QString m_pickerFor;
-    std::function<QDate()> m_today;
 };
