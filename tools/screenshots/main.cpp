@@ -202,10 +202,11 @@ void shootCreditViews(QQuickWindow* window, const QString& suffix, const std::fu
             button->setProperty("checked", true);
         wait(300);
     };
+    // Row names carry the party's name: looked up as UTF-8.
     const auto pressIn = [&](const char* row, const char* name) {
-        if (auto* item = qobject_cast<QQuickItem*>(findNamed(window, row)))
-            if (QObject* control = findInTree(item, QString::fromLatin1(name)))
-                QMetaObject::invokeMethod(control, "clicked");
+        auto* item = qobject_cast<QQuickItem*>(findInTree(window->contentItem(), QString::fromUtf8(row)));
+        if (QObject* control = item && name ? findInTree(item, QString::fromLatin1(name)) : item)
+            QMetaObject::invokeMethod(control, "clicked");
         wait(300);
     };
 
@@ -222,7 +223,7 @@ void shootCreditViews(QQuickWindow* window, const QString& suffix, const std::fu
         save(QStringLiteral("parties_add") + suffix);
         closePopup(window, "addPartyDialog");
         tab("tabCustomers");
-        press(window, "partyRow_张三");
+        pressIn("partyRow_张三", nullptr);
         wait(400);
         save(QStringLiteral("parties_records") + suffix);
     }
