@@ -377,6 +377,10 @@ void TestCreditViews::settlementsFollowOnTheList()
     const bool receivable = side == 0;
     insertCredit(shop.database, receivable, "c1", "可乐", "张三", "100", "30", "2026.03.02 10:00");
     insertCredit(shop.database, receivable, "c2", "雪碧", "", "40", "0", "2026.03.01 10:00");
+    // The settled page shows the goods' newest picture.
+    insertRow(shop.database, "goodsImage_1", {{"BG_imageName", "饮料_可乐"}, {"BG_imageUrl", "/old.png"}});
+    insertRow(shop.database, "goodsImage_1", {{"BG_imageName", "饮料_可乐"}, {"BG_imageUrl", "/new.png"}});
+    insertRow(shop.database, "goodsImage_1", {{"BG_imageName", "饮料_可乐"}, {"BG_imageUrl", " "}});
     CreditController controller;
     controller.setProperty("database", QVariant::fromValue(&shop.app));
     CreditListModel& open = side == 0 ? *controller.receivables() : *controller.payables();
@@ -422,6 +426,7 @@ void TestCreditViews::settlementsFollowOnTheList()
         QCOMPARE(open.totalText(), QStringLiteral("40.00￥"));
         QCOMPARE(settled.totalText(), QStringLiteral("100.00￥"));
         QCOMPARE(settled.data(settled.index(0), SettledCreditModel::TitleRole).toString(), QStringLiteral("饮料-可乐"));
+        QCOMPARE(settled.data(settled.index(0), SettledCreditModel::ImageRole).toString(), QStringLiteral("/new.png"));
         QCOMPARE(settled.data(settled.index(0), SettledCreditModel::DetailRole).toString(),
                  (receivable ? QStringLiteral("客户") : QStringLiteral("供应商"))
                      + QStringLiteral(": 张三   数量: 2   单价: 50.00"));

@@ -2,6 +2,8 @@
 
 #include "database/database_read_pool.h"
 #include "features/warehouse/data/extension_repository.h"
+#include "database/db_helpers.h"
+#include "database/table_names.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "utils/input_kit.h"
 #include "utils/number_text.h"
@@ -20,6 +22,30 @@ struct SettledRead {
     CreditManagementData data;
     QHash<QString, QString> images;
 };
+
+// The newest picture of every goods of warehouse 1, by kind + "_" + name:
+// one pass over the pictures instead of a search per settled credit.
+QHash<QString, QString> newestImages(LocalDatabase& database)
+{
+    QHash<QString, QString> images;
+    SQLite::Database& db = database.open();
+    const std::string table = tableName(TableFamily::goodsImage, 1);
+    if (!Db::tableExists(db, table))
+        return images;
+    Db::Query query(db, "select BG_imageName, BG_imageUrl from " + table
+                            + " where nullif(trim(BG_imageUrl), '') is not null order by BG_bg_id desc");
+    while (query.step()) {
+        const std::string_view name = query.view(0);
+        if (!name.data())
+            continue;
+        const QString key = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (!images.contains(key)) {
+            const std::string_view url = query.view(1);
+            images.insert(key, QString::fromUtf8(url.data(), qsizetype(url.size())));
+        }
+    }
+    return images;
+}
 
 // A number as typed: full-width digits and a comma point read as such.
 std::optional<double> typedNumber(const QString& text)
@@ -84,14 +110,8 @@ QCoro::Task<> CreditController::readSettled(int tab)
     auto reading = m_database->readPool().run([side](LocalDatabase& db) {
         SettledRead read;
         read.data = ExtensionRepository(db).fetchSettledCredits(side);
-        WarehouseRepository goods(db);
-        for (const CreditItem& item : std::as_const(read.data.items)) {
-            const QString key = item.goodsKind + QLatin1Char('_') + item.goodsName;
-            if (read.images.contains(key))
-                continue;
-            const QList<GoodsImageItem> images = goods.fetchGoodsImages(item.goodsKind, item.goodsName);
-            read.images.insert(key, images.isEmpty() ? QString() : images.first().imageUrl);
-        }
+        if (!read.data.items.isEmpty())
+            read.images = newestImages(db);
         return read;
     });
     auto outcome = co_await reading;

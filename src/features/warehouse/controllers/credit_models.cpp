@@ -1,5 +1,6 @@
 #include "credit_models.h"
 
+#include "features/warehouse/data/warehouse_repository.h"
 #include "utils/number_text.h"
 
 using NumberText::fixedText;
@@ -149,7 +150,7 @@ QVariant SettledCreditModel::data(const QModelIndex& index, int role) const
     case NameRole:
         return item.goodsName;
     case ImageRole:
-        return m_images.value(item.goodsKind + QLatin1Char('_') + item.goodsName);
+        return m_images.value(WarehouseRepository::_imageKey(item.goodsKind, item.goodsName));
     case TitleRole:
         return item.goodsKind + QLatin1Char('-') + item.goodsName;
     case DetailRole:

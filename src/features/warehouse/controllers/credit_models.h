@@ -85,7 +85,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
-    // `images`: goods picture by kind + "_" + name.
+    // `images`: goods picture by image key (WarehouseRepository::_imageKey).
     void setSettled(CreditManagementData data, QHash<QString, QString> images);
     int count() const { return int(m_data.items.size()); }
     QString totalText() const;

@@ -30,13 +30,24 @@ QCoro::Task<> PurchaseSalesController::read()
     } catch (const std::exception& error) {
         qCWarning(lcPurchaseSales) << "opening the database failed:" << error.what();
     }
-    auto reading =
-        m_database->readPool().run([](LocalDatabase& db) { return ExtensionRepository(db).fetchPurchaseSales(); });
+    // The customers' record counts on a second reader: on a big shop they take as long as the rest.
+    auto reading = m_database->readPool().run([](LocalDatabase& db) {
+        ExtensionRepository repository(db);
+        PurchaseSalesData data = repository.fetchPurchaseSales(false);
+        data.supplierRecordCounts = repository.fetchRecordCounts(true);
+        return data;
+    });
+    auto counting =
+        m_database->readPool().run([](LocalDatabase& db) { return ExtensionRepository(db).fetchRecordCounts(false); });
     auto outcome = co_await reading;
+    auto counted = co_await counting;
     if (!self || ticket != m_ticket)
         co_return;
     m_loading = false;
+    if (outcome.ok() && !counted.ok())
+        outcome = {std::nullopt, counted.error};
     if (outcome.ok()) {
+        outcome.value->customerRecordCounts = std::move(*counted.value);
         m_error.clear();
         m_loaded = true;
         m_data = std::move(*outcome.value);
