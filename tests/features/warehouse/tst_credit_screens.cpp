@@ -1,4 +1,5 @@
 #include "support/api_test_support.h"
+#include "support/screen_test_support.h"
 #include "support/shop_rows.h"
 #include "ui/app_context.h"
 
@@ -35,16 +36,7 @@ private slots:
 
 private:
     QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    static QQuickItem* findIn(QQuickItem* item, const QString& name) { return TestSupport::findVisible(item, name); }
     QObject* popup(const char* name) const { return m_view->findChild<QObject*>(QLatin1String(name)); }
     void press(QQuickItem* button, const QString& what)
     {
@@ -63,12 +55,7 @@ private:
     {
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : text) {
-            if (c == QLatin1Char('\r'))
-                QTest::keyClick(m_window.get(), Qt::Key_Return);
-            else
-                QTest::keyClick(m_window.get(), c.toLatin1());
-        }
+        TestSupport::typeKeys(m_window.get(), text);
     }
     void open(const char* view);
     QString text(const QString& name) const
