@@ -5,7 +5,7 @@
 // kind and is a conflict. The workbook is written once with the xlsx writer.
 
 #include "database/local_database.h"
-#include "export/xlsx_book.h"
+#include "export/xlsx_workbook.h"
 #include "features/xls/data/xls_import_repository.h"
 
 #include <QDir>
@@ -53,7 +53,7 @@ QByteArray makeWorkbook(const QList<std::pair<QString, QString>>& held)
 {
     const QString path = env->dir.filePath(QStringLiteral("import.xlsx"));
     {
-        XlsxBook book(path);
+        XlsxWorkbook book(path);
         lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Sheet1");
         const auto text = [sheet](int row, int column, const QString& value) {
             worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), value.toUtf8().constData(), nullptr);
@@ -82,8 +82,7 @@ QByteArray makeWorkbook(const QList<std::pair<QString, QString>>& held)
             text(row, 7, QStringLiteral("供应商%1").arg(i % 30));
             text(row, 8, i % 7 == 0 ? QStringLiteral("批量导入") : QString());
         }
-        if (book.close() != LXW_NO_ERROR)
-            return {};
+        book.close();
     }
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

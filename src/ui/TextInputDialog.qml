@@ -18,6 +18,8 @@ Dialog {
     property string confirmText: "确定"
     property string cancelText: "取消"
     property alias fieldText: field.text
+    // The caller closes the dialog, so a refused entry stays in the field.
+    property bool keepOpen: false
     signal submitted(string text)
 
     modal: true
@@ -27,7 +29,8 @@ Dialog {
 
     function submit() {
         const text = field.text.trim()
-        root.close()
+        if (!root.keepOpen)
+            root.close()
         root.submitted(text)
     }
 

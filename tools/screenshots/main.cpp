@@ -6,12 +6,15 @@
 #include "features/profile/controllers/profile_quick_target.h"
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
-#include "export/xlsx_book.h"
+#include "export/xlsx_workbook.h"
 #include "features/xls/data/xls_import_repository.h"
 #include "ui/app_context.h"
 #include "ui/app_window.h"
 #include "ui/stockmere_application.h"
 
+#include <SQLiteCpp/Statement.h>
+
+#include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
 #include <QDeadlineTimer>
@@ -151,6 +154,111 @@ bool openPopup(QQuickWindow* window, const char* name)
 {
     QObject* popup = findPopup(window->contentItem(), QString::fromLatin1(name));
     return popup && QMetaObject::invokeMethod(popup, "open");
+}
+
+// The purchase-and-sales, credit and earnings views over a few parties,
+// credits and sales of warehouse 1, each drawn full-window with its tabs,
+// sub-pages and dialogs.
+void shootCreditViews(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save,
+                      AppContext& context)
+{
+    SQLite::Database& db = context.database.open();
+    if (db.execAndGet("select count(*) from customer_1").getInt() == 0) {
+        const char* const rows[] = {
+            "insert into customer_1 (BG_cName, BG_phoneNum, BG_starValue, BG_mark) values "
+            "('张三', '13800001111', '5', '老客户'), ('李四', '', '3', ''), ('王五', '13900002222', '', '周末来')",
+            "insert into suppliers_1 (BG_cName, BG_phoneNum, BG_starValue, BG_mark) values "
+            "('宏达批发', '021-5555', '4', '饮料'), ('鲜果园', '', '', '')",
+            "insert into specialCustomerPrice_1 (BG_cName, BG_wGoodsName, BG_wPrice, BG_specialPrice, BG_bg_updateTime) values "
+            "('张三', '可乐 330ml', '3', '2.8', '2026-03-01'), ('', '雪碧 330ml', '3', '', '2026-02-01')",
+            "insert into exwarehouse_1 (BG_goodsKind, BG_goodsName, BG_customerName, BG_goodsCount, BG_goodsPrice, "
+            "BG_goodsOldPurchasePrice, BG_paymentPrice, BG_creditMark, BG_paymentMark, BG_recallGoodsId, BG_goodsMark, "
+            "BG_goodsStorageTime) values "
+            "('饮料', '可乐 330ml', '张三', '24', '72', '2', '30', '1', '0', 'shot-r1', '', '2026.03.02 10:15'), "
+            "('饮料', '雪碧 330ml', '', '12', '36', '2', '0', '1', '0', 'shot-r2', '', '2026.03.01 16:40'), "
+            "('零食', '薯片', '李四', '5', '40', '9', '40', '1', '1', 'shot-r3', '[已收款:2026.02.20 09:00]', '2026.02.18 11:00')",
+            "insert into statisticsStorage_1 (BG_goodsKind, BG_goodsName, BG_suppliersName, BG_goodsCount, BG_goodsPrice, "
+            "BG_paymentPrice, BG_creditMark, BG_paymentMark, BG_recallGoodsId, BG_goodsStorageTime) values "
+            "('饮料', '可乐 330ml', '宏达批发', '48', '96', '0', '1', '0', 'shot-p1', '2026.03.03 08:30'), "
+            "('水果', '苹果', '鲜果园', '20', '60', '60', '1', '1', 'shot-p2', '2026.02.10 08:30')",
+        };
+        for (const char* sql : rows)
+            db.exec(sql);
+    }
+    QQmlEngine* engine = qmlEngine(window);
+    if (!engine)
+        return;
+    const auto show = [&](const char* view) -> std::unique_ptr<QQuickItem> {
+        QQmlComponent component(engine);
+        component.setData(QByteArray("import QtQuick\nimport Stockmere\nRectangle { color: AppTheme.pageBackground\n")
+                              + view + " { objectName: \"shotView\"; anchors.fill: parent } }",
+                          QUrl());
+        std::unique_ptr<QQuickItem> item(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+            {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
+             {QStringLiteral("width"), window->width()},
+             {QStringLiteral("height"), window->height()},
+             {QStringLiteral("z"), 1000}})));
+        if (!item)
+            QTextStream(stderr) << component.errorString() << Qt::endl;
+        wait(600);
+        return item;
+    };
+    const auto tab = [&](const char* name) {
+        if (QObject* button = findNamed(window, name))
+            button->setProperty("checked", true);
+        wait(300);
+    };
+    // Row names carry the party's name: looked up as UTF-8.
+    const auto pressIn = [&](const char* row, const char* name) {
+        auto* item = qobject_cast<QQuickItem*>(findInTree(window->contentItem(), QString::fromUtf8(row)));
+        if (QObject* control = item && name ? findInTree(item, QString::fromLatin1(name)) : item)
+            QMetaObject::invokeMethod(control, "clicked");
+        wait(300);
+    };
+
+    if (auto view = show("PurchaseSalesView")) {
+        save(QStringLiteral("parties_suppliers") + suffix);
+        pressIn("partyRow_宏达批发", "star_4");
+        save(QStringLiteral("parties_star_clear") + suffix);
+        closePopup(window, "starDialog");
+        tab("tabCustomers");
+        save(QStringLiteral("parties_customers") + suffix);
+        tab("tabSpecialPrices");
+        save(QStringLiteral("parties_special_prices") + suffix);
+        press(window, "addPartyButton");
+        save(QStringLiteral("parties_add") + suffix);
+        closePopup(window, "addPartyDialog");
+        tab("tabCustomers");
+        pressIn("partyRow_张三", nullptr);
+        wait(400);
+        save(QStringLiteral("parties_records") + suffix);
+    }
+    if (auto view = show("CreditManagementView")) {
+        save(QStringLiteral("credit_receivables") + suffix);
+        pressIn("creditTile_0", "settleButton");
+        save(QStringLiteral("credit_settle") + suffix);
+        press(window, "settlePartChoice");
+        save(QStringLiteral("credit_settle_part") + suffix);
+        closePopup(window, "settlePartDialog");
+        pressIn("creditTile_0", "settleButton");
+        press(window, "settleWholeChoice");
+        save(QStringLiteral("credit_settle_whole") + suffix);
+        closePopup(window, "settleWholeDialog");
+        tab("tabPayables");
+        save(QStringLiteral("credit_payables") + suffix);
+        press(window, "settledRecordsButton");
+        wait(400);
+        save(QStringLiteral("credit_settled_payables") + suffix);
+        tab("tabSettledReceivables");
+        save(QStringLiteral("credit_settled_receivables") + suffix);
+    }
+    if (auto view = show("EarningsView")) {
+        save(QStringLiteral("earnings") + suffix);
+        press(window, "filterKinds");
+        save(QStringLiteral("earnings_picker") + suffix);
+        closePopup(window, "itemPickerDialog");
+    }
+    context.toast.hide();
 }
 
 } // namespace
@@ -687,7 +795,7 @@ void shootXlsBuild(QQuickWindow* window, const QString& suffix, const std::funct
     static QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("import.xlsx"));
     {
-        XlsxBook book(path);
+        XlsxWorkbook book(path);
         lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Sheet1");
         const QList<QStringList> rows{XlsImportRepository::templateHeaders(),
                                       {"饮料", "可乐 330ml", "24", "1.6", "", "3.5", "", "鑫源批发"},
@@ -955,6 +1063,7 @@ int main(int argc, char** argv)
             shootCombos(window, suffix, save, context);
             shootStockViews(window, engine, suffix, save, context);
             shootXlsBuild(window, suffix, save, context);
+            shootCreditViews(window, suffix, save, context);
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");

@@ -1,6 +1,6 @@
 #include "export/statistics_excel_exporter.h"
 
-#include "export/xlsx_book.h"
+#include "export/xlsx_workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +27,6 @@
 Q_LOGGING_CATEGORY(lcExcelExport, "stockmere.export.excel")
 
 namespace {
-
-using Workbook = XlsxBook;
-
-void check(lxw_error error)
-{
-    XlsxBook::check(error);
-}
 
 quint32 bigEndian32(const QByteArray& bytes, qsizetype at)
 {
@@ -116,11 +109,6 @@ std::optional<StatisticsExcelExporter::ImageGeometry> jpegGeometry(const QByteAr
         at = data + length - 2;
     }
     return std::nullopt;
-}
-
-QString cellText(const QString& text)
-{
-    return XlsxBook::cellText(text);
 }
 
 } // namespace
@@ -275,37 +263,31 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
         throw std::runtime_error("生成 Excel 失败：无法创建临时文件");
     const QString path = scratch.filePath(QStringLiteral("statistics.xlsx"));
 
-    Workbook book(path);
-    if (!book.get())
-        throw std::runtime_error("生成 Excel 失败：无法创建工作簿");
-    lxw_worksheet* sheet = workbook_add_worksheet(book.get(), kSheetName.toUtf8().constData());
-    lxw_format* bold = workbook_add_format(book.get());
-    if (!sheet || !bold)
-        throw std::runtime_error("生成 Excel 失败：无法创建工作表");
-    format_set_bold(bold);
+    XlsxWorkbook book(path);
+    lxw_worksheet* sheet = book.addSheet(kSheetName);
+    lxw_format* bold = book.boldFormat();
 
     const auto text = [sheet](int row, int column, const QString& value, lxw_format* format = nullptr) {
-        const QByteArray utf8 = cellText(value).toUtf8();
-        check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format));
+        XlsxWorkbook::writeText(sheet, row, column, value, format);
     };
 
     static constexpr double kWidths[] = {20, 24, 24, 20, 20, 30, 30, 30, 30};
     for (int column = 0; column < 9; ++column)
-        check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), kWidths[column], nullptr));
+        XlsxWorkbook::check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), kWidths[column], nullptr));
 
     text(0, 0, title, bold);
     text(0, 1, QStringLiteral("导出时间: ") + timeStamp(time), bold);
 
     static const char* const kHeaders[] = {"商品图标", "商品种类", "商品名称", "数量", "金额",
                                            "客户/供应商", "商品码", "更新时间", "备注"};
-    check(worksheet_set_row(sheet, 2, 28, nullptr));
+    XlsxWorkbook::check(worksheet_set_row(sheet, 2, 28, nullptr));
     for (int column = 0; column < 9; ++column)
         text(2, column, QString::fromUtf8(kHeaders[column]), bold);
 
     for (qsizetype i = 0; i < records.size(); ++i) {
         const WarehouseRecord& record = records.at(i);
         const int row = 3 + int(i);
-        check(worksheet_set_row(sheet, lxw_row_t(row), 56, nullptr));
+        XlsxWorkbook::check(worksheet_set_row(sheet, lxw_row_t(row), 56, nullptr));
 
         bool placed = false;
         const QByteArray picture = i < pictures.size() ? pictures.at(i) : QByteArray();
@@ -326,17 +308,15 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
             text(row, 0, kNoImage);
         text(row, 1, record.goodsKind);
         text(row, 2, record.goodsName);
-        check(worksheet_write_number(sheet, lxw_row_t(row), 3, record.count, nullptr));
-        check(worksheet_write_number(sheet, lxw_row_t(row), 4, record.price, nullptr));
+        XlsxWorkbook::check(worksheet_write_number(sheet, lxw_row_t(row), 3, record.count, nullptr));
+        XlsxWorkbook::check(worksheet_write_number(sheet, lxw_row_t(row), 4, record.price, nullptr));
         text(row, 5, record.party);
         text(row, 6, record.qrCode);
         text(row, 7, record.time);
         text(row, 8, record.mark);
     }
 
-    const lxw_error closed = book.close();
-    if (closed != LXW_NO_ERROR)
-        throw XlsxBook::failure(closed);
+    book.close();
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))
         throw std::runtime_error("生成 Excel 失败：无法读取生成的文件");

@@ -1,6 +1,6 @@
 #include "export/warning_workbook.h"
 
-#include "export/xlsx_book.h"
+#include "export/xlsx_workbook.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +15,7 @@ QByteArray build(const QList<InventoryWarningItem>& items, const QDateTime& time
     if (!scratch.isValid())
         throw std::runtime_error("生成 Excel 失败：无法创建临时文件");
     const QString path = scratch.filePath(QStringLiteral("warnings.xlsx"));
-    XlsxBook book(path);
+    XlsxWorkbook book(path);
     if (!book.get())
         throw std::runtime_error("生成 Excel 失败：无法创建工作簿");
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), kSheetName.toUtf8().constData());
@@ -25,18 +25,18 @@ QByteArray build(const QList<InventoryWarningItem>& items, const QDateTime& time
     format_set_bold(bold);
 
     const auto text = [sheet](int row, int column, const QString& value, lxw_format* format = nullptr) {
-        const QByteArray utf8 = XlsxBook::cellText(value).toUtf8();
-        XlsxBook::check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format));
+        const QByteArray utf8 = XlsxWorkbook::cellText(value).toUtf8();
+        XlsxWorkbook::check(worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format));
     };
     const auto number = [sheet](int row, int column, std::optional<double> value) {
         // No limit stays an empty cell.
         if (value)
-            XlsxBook::check(worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), *value, nullptr));
+            XlsxWorkbook::check(worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column), *value, nullptr));
     };
 
     static constexpr double kWidths[] = {18, 30, 10, 12, 10, 12, 12, 24};
     for (int column = 0; column < 8; ++column)
-        XlsxBook::check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), kWidths[column], nullptr));
+        XlsxWorkbook::check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), kWidths[column], nullptr));
     text(0, 0, kSheetName, bold);
     text(0, 1, QStringLiteral("导出时间: ") + StatisticsExcelExporter::timeStamp(time), bold);
     static const char* const kHeaders[] = {"商品种类", "商品名称", "状态", "库存", "单位", "下限", "上限", "更新时间"};
@@ -56,9 +56,7 @@ QByteArray build(const QList<InventoryWarningItem>& items, const QDateTime& time
         text(row, 7, item.time);
     }
 
-    const lxw_error closed = book.close();
-    if (closed != LXW_NO_ERROR)
-        throw XlsxBook::failure(closed);
+    book.close();
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))
         throw std::runtime_error("生成 Excel 失败：无法读取生成的文件");

@@ -198,8 +198,11 @@ ProfileFeaturePage {
         case "warehouseTransfer": return transferComponent
         case "goodsSorting": return sortingComponent
         case "xlsBuild": return xlsComponent
+        case "purchaseSales": return purchaseSalesComponent
+        case "creditManagement": return creditComponent
+        case "earnings": return earningsComponent
         }
-        return pendingComponent
+        return null
     }
 
     Component {
@@ -245,10 +248,15 @@ ProfileFeaturePage {
         }
     }
     Component {
-        id: pendingComponent
-        PendingPanel {
-            objectName: "pendingExtensionView"
-            functionId: root.entries[root.indexOf(root.currentEntry)].fn
-        }
+        id: purchaseSalesComponent
+        PurchaseSalesView {}
+    }
+    Component {
+        id: creditComponent
+        CreditManagementView {}
+    }
+    Component {
+        id: earningsComponent
+        EarningsView {}
     }
 }

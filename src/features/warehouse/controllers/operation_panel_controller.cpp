@@ -12,14 +12,6 @@ Q_LOGGING_CATEGORY(lcStatistics, "stockmere.statistics")
 
 namespace {
 
-const QString kDateForm = QStringLiteral("yyyy-MM-dd");
-
-std::optional<QDate> dateOf(const QString& text)
-{
-    const QDate date = QDate::fromString(text.trimmed(), kDateForm);
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
-
 QStringList sortedDistinct(const QSet<QString>& set)
 {
     QStringList list(set.cbegin(), set.cend());
@@ -29,7 +21,7 @@ QStringList sortedDistinct(const QSet<QString>& set)
 
 } // namespace
 
-OperationPanelController::OperationPanelController(QObject* parent) : QObject(parent)
+OperationPanelController::OperationPanelController(QObject* parent) : StatisticsFilterPanel(parent)
 {
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(350);
@@ -234,25 +226,10 @@ bool OperationPanelController::hasMore() const
     return m_statisticsTab == QLatin1String("stockOut") ? m_dashboard->hasMoreStockOut() : m_dashboard->hasMoreStockIn();
 }
 
-QString OperationPanelController::fromDateText() const
-{
-    return m_fromDate ? m_fromDate->toString(kDateForm) : QString();
-}
-
-QString OperationPanelController::toDateText() const
-{
-    return m_toDate ? m_toDate->toString(kDateForm) : QString();
-}
-
-bool OperationPanelController::hasAnyFilter() const
-{
-    return !m_chosenKinds.isEmpty() || !m_chosenGoods.isEmpty() || !m_chosenParties.isEmpty() || m_fromDate
-        || m_toDate;
-}
-
 QStringList OperationPanelController::goodsOptions() const
 {
-    const QSet<QString> kinds(m_chosenKinds.cbegin(), m_chosenKinds.cend());
+    const QStringList chosen = chosenKinds();
+    const QSet<QString> kinds(chosen.cbegin(), chosen.cend());
     QSet<QString> names;
     for (const WarehouseRecord& goods : m_model.inventory()) {
         if (!kinds.isEmpty() && !kinds.contains(goods.goodsKind))
@@ -266,7 +243,8 @@ QStringList OperationPanelController::goodsOptions() const
 
 QStringList OperationPanelController::partyOptions() const
 {
-    QSet<QString> parties(m_chosenParties.cbegin(), m_chosenParties.cend());
+    const QStringList chosen = chosenParties();
+    QSet<QString> parties(chosen.cbegin(), chosen.cend());
     if (onRecordTab()) {
         for (const WarehouseRecord& record : m_records.records()) {
             const QString party = record.party.trimmed();
@@ -279,143 +257,7 @@ QStringList OperationPanelController::partyOptions() const
 
 StatisticsFilter OperationPanelController::currentFilter() const
 {
-    StatisticsFilter filter;
-    filter.startDate = m_fromDate;
-    filter.endDate = m_toDate;
-    filter.keyword = m_searchText.trimmed();
-    filter.kinds = m_chosenKinds;
-    filter.names = m_chosenGoods;
-    filter.parties = m_chosenParties;
-    return filter;
-}
-
-QString OperationPanelController::timeLabel(const std::optional<QDate>& from, const std::optional<QDate>& to, bool zh)
-{
-    if (!from && !to)
-        return zh ? QStringLiteral("时间") : QStringLiteral("Time");
-    if (!to)
-        return QStringLiteral("≥ ") + from->toString(kDateForm);
-    if (!from)
-        return QStringLiteral("≤ ") + to->toString(kDateForm);
-    if (from->year() == to->year() && *from == QDate(from->year(), 1, 1) && *to == QDate(from->year(), 12, 31))
-        return QString::number(from->year()) + (zh ? QStringLiteral("年") : QString());
-    if (from->year() == to->year() && from->month() == to->month() && from->day() == 1
-        && to->day() == to->daysInMonth())
-        return from->toString(QStringLiteral("yyyy-MM"));
-    return from->toString(kDateForm) + QStringLiteral(" ~ ") + to->toString(kDateForm);
-}
-
-void OperationPanelController::storeDates(std::optional<QDate> from, std::optional<QDate> to)
-{
-    m_fromDate = from;
-    m_toDate = to;
-    emit filtersChanged();
-    reloadRecords();
-}
-
-void OperationPanelController::setDates(const QString& from, const QString& to)
-{
-    storeDates(dateOf(from), dateOf(to));
-}
-
-void OperationPanelController::chooseThisMonth()
-{
-    chooseMonth(today().year(), today().month());
-}
-
-void OperationPanelController::chooseMonth(int year, int month)
-{
-    const QDate first(year, month, 1);
-    if (!first.isValid())
-        return;
-    storeDates(first, QDate(year, month, first.daysInMonth()));
-}
-
-void OperationPanelController::chooseThisYear()
-{
-    chooseYear(today().year());
-}
-
-void OperationPanelController::chooseYear(int year)
-{
-    if (!QDate(year, 1, 1).isValid())
-        return;
-    storeDates(QDate(year, 1, 1), QDate(year, 12, 31));
-}
-
-void OperationPanelController::setChosenKinds(const QStringList& kinds)
-{
-    m_chosenKinds = kinds;
-    // Chosen goods stay only where a goods of the new kinds carries the name.
-    if (!m_chosenGoods.isEmpty()) {
-        const QStringList names = goodsOptions();
-        const QSet<QString> available(names.cbegin(), names.cend());
-        QStringList kept;
-        for (const QString& name : std::as_const(m_chosenGoods)) {
-            if (available.contains(name))
-                kept.append(name);
-        }
-        m_chosenGoods = kept;
-    }
-    emit filtersChanged();
-    emit optionsChanged();
-    reloadRecords();
-}
-
-void OperationPanelController::setChosenGoods(const QStringList& goods)
-{
-    m_chosenGoods = goods;
-    emit filtersChanged();
-    reloadRecords();
-}
-
-void OperationPanelController::setChosenParties(const QStringList& parties)
-{
-    m_chosenParties = parties;
-    emit filtersChanged();
-    emit optionsChanged();
-    reloadRecords();
-}
-
-void OperationPanelController::resetFilters()
-{
-    m_fromDate.reset();
-    m_toDate.reset();
-    m_chosenKinds.clear();
-    m_chosenGoods.clear();
-    m_chosenParties.clear();
-    emit filtersChanged();
-}
-
-void OperationPanelController::clearFilters()
-{
-    resetFilters();
-    emit optionsChanged();
-    reloadRecords();
-}
-
-void OperationPanelController::openPicker(const QString& which)
-{
-    m_pickerFor = which;
-    if (which == QLatin1String("kinds"))
-        m_picker.reset(inventoryKinds(), m_chosenKinds);
-    else if (which == QLatin1String("goods"))
-        m_picker.reset(goodsOptions(), m_chosenGoods);
-    else if (which == QLatin1String("parties"))
-        m_picker.reset(partyOptions(), m_chosenParties);
-    else
-        m_pickerFor.clear();
-}
-
-void OperationPanelController::applyPicker()
-{
-    const QStringList chosen = m_picker.chosen();
-    if (m_pickerFor == QLatin1String("kinds"))
-        setChosenKinds(chosen);
-    else if (m_pickerFor == QLatin1String("goods"))
-        setChosenGoods(chosen);
-    else if (m_pickerFor == QLatin1String("parties"))
-        setChosenParties(chosen);
+    return filterWith(m_searchText);
 }
 
 void OperationPanelController::reloadRecords()

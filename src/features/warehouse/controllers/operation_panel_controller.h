@@ -1,7 +1,7 @@
 #pragma once
 
+#include "features/warehouse/controllers/statistics_filter_panel.h"
 #include "features/warehouse/models/inventory_group_model.h"
-#include "features/warehouse/models/item_picker_model.h"
 #include "features/warehouse/models/statistics_record_model.h"
 #include "features/warehouse/models/statistics_records.h"
 
@@ -22,7 +22,7 @@ class DashboardController;
 // State of the warehouse operation panel of one dashboard section: the
 // grouped goods list, the search, the kind rail's choice and the statistics
 // tab. The list follows the dashboard's inventory; the panel never writes.
-class OperationPanelController : public QObject {
+class OperationPanelController : public StatisticsFilterPanel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(DashboardController* dashboard READ dashboard WRITE setDashboard NOTIFY dashboardChanged)
@@ -43,23 +43,6 @@ class OperationPanelController : public QObject {
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY recordsStateChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY recordsStateChanged)
     Q_PROPERTY(bool recordsLoading READ recordsLoading NOTIFY recordsStateChanged)
-    // Dates as yyyy-MM-dd, "" for none.
-    Q_PROPERTY(QString fromDate READ fromDateText NOTIFY filtersChanged)
-    Q_PROPERTY(QString toDate READ toDateText NOTIFY filtersChanged)
-    Q_PROPERTY(QString timeLabelZh READ timeLabelZh NOTIFY filtersChanged)
-    Q_PROPERTY(QString timeLabelEn READ timeLabelEn NOTIFY filtersChanged)
-    Q_PROPERTY(QStringList chosenKinds READ chosenKinds NOTIFY filtersChanged)
-    Q_PROPERTY(QStringList chosenGoods READ chosenGoods NOTIFY filtersChanged)
-    Q_PROPERTY(QStringList chosenParties READ chosenParties NOTIFY filtersChanged)
-    Q_PROPERTY(bool hasAnyFilter READ hasAnyFilter NOTIFY filtersChanged)
-    // Whether the filter bar offers each choice.
-    Q_PROPERTY(bool hasKindOptions READ hasKindOptions NOTIFY optionsChanged)
-    Q_PROPERTY(bool hasGoodsOptions READ hasGoodsOptions NOTIFY optionsChanged)
-    Q_PROPERTY(bool hasPartyOptions READ hasPartyOptions NOTIFY optionsChanged)
-    // The item picker the filter buttons open (one at a time).
-    Q_PROPERTY(ItemPickerModel* picker READ picker CONSTANT)
-    Q_PROPERTY(int currentYear READ currentYear NOTIFY filtersChanged)
-    Q_PROPERTY(int currentMonth READ currentMonth NOTIFY filtersChanged)
 
 public:
     explicit OperationPanelController(QObject* parent = nullptr);
@@ -92,54 +75,20 @@ public:
     Q_INVOKABLE QVariantMap goodsAt(int row) const;
 
     StatisticsRecordModel* records() { return &m_records; }
-    ItemPickerModel* picker() { return &m_picker; }
     bool hasMore() const;
     bool loadingMore() const { return m_loadingMore; }
     bool recordsLoading() const { return m_recordsLoading; }
-    QString fromDateText() const;
-    QString toDateText() const;
-    QString timeLabelZh() const { return timeLabel(m_fromDate, m_toDate, true); }
-    QString timeLabelEn() const { return timeLabel(m_fromDate, m_toDate, false); }
-    QStringList chosenKinds() const { return m_chosenKinds; }
-    QStringList chosenGoods() const { return m_chosenGoods; }
-    QStringList chosenParties() const { return m_chosenParties; }
-    bool hasAnyFilter() const;
-    bool hasKindOptions() const { return !inventoryKinds().isEmpty(); }
-    bool hasGoodsOptions() const { return !goodsOptions().isEmpty(); }
-    bool hasPartyOptions() const { return !partyOptions().isEmpty(); }
-    int currentYear() const { return today().year(); }
-    int currentMonth() const { return today().month(); }
-    std::optional<QDate> fromDate() const { return m_fromDate; }
-    std::optional<QDate> toDate() const { return m_toDate; }
 
+    QStringList kindOptions() const override { return inventoryKinds(); }
     // Goods names of the inventory (trimmed, distinct, sorted), only of the chosen kinds when any are chosen.
-    QStringList goodsOptions() const;
+    QStringList goodsOptions() const override;
     // Parties of the current tab's records (trimmed, non-empty) with the chosen ones, distinct, sorted.
-    QStringList partyOptions() const;
+    QStringList partyOptions() const override;
     // The filter the record tabs load with.
     StatisticsFilter currentFilter() const;
-    // The time button's label.
-    static QString timeLabel(const std::optional<QDate>& from, const std::optional<QDate>& to, bool zh);
-    // Today for the date choices; tests fix it.
-    void setClock(std::function<QDate()> today) { m_today = std::move(today); }
     // The pause between the last keystroke and the records' reload.
     void setSearchDelay(int ms) { m_searchTimer.setInterval(ms); }
 
-    // The filter bar's choices; each reloads the records.
-    Q_INVOKABLE void setDates(const QString& from, const QString& to);
-    Q_INVOKABLE void chooseThisMonth();
-    Q_INVOKABLE void chooseMonth(int year, int month);
-    Q_INVOKABLE void chooseThisYear();
-    Q_INVOKABLE void chooseYear(int year);
-    Q_INVOKABLE void clearDates() { setDates({}, {}); }
-    Q_INVOKABLE void setChosenKinds(const QStringList& kinds);
-    Q_INVOKABLE void setChosenGoods(const QStringList& goods);
-    Q_INVOKABLE void setChosenParties(const QStringList& parties);
-    // "清空筛选": every choice at once, one reload.
-    Q_INVOKABLE void clearFilters();
-    // Fills the picker for "kinds", "goods" or "parties"; applyPicker stores its choice.
-    Q_INVOKABLE void openPicker(const QString& which);
-    Q_INVOKABLE void applyPicker();
     // The next page of the tab's records (ignored while one loads or when there is none).
     Q_INVOKABLE void loadMore();
     Q_INVOKABLE void reloadRecords();
@@ -156,17 +105,13 @@ signals:
     void statisticsTabChanged();
     void inventoryChanged();
     void recordsStateChanged();
-    void filtersChanged();
-    void optionsChanged();
     void toastRequested(const QString& zh, const QString& en);
 
 private:
     void followInventory();
     void followRecords();
     bool onRecordTab() const;
-    QDate today() const { return m_today ? m_today() : QDate::currentDate(); }
-    void storeDates(std::optional<QDate> from, std::optional<QDate> to);
-    void resetFilters();
+    void filtersChosen() override { reloadRecords(); }
     QCoro::Task<> loadRecordsPage(int page);
     void setSelectedKind(const QString& kind);
     InventoryGroupModel::Mode mode() const;
@@ -182,16 +127,8 @@ private:
     qsizetype m_inventorySize = -1;
 
     StatisticsRecordModel m_records;
-    ItemPickerModel m_picker;
-    QString m_pickerFor;
-    std::optional<QDate> m_fromDate;
-    std::optional<QDate> m_toDate;
-    QStringList m_chosenKinds;
-    QStringList m_chosenGoods;
-    QStringList m_chosenParties;
     bool m_loadingMore = false;
     bool m_recordsLoading = false;
     quint64 m_reloadTicket = 0;
     QTimer m_searchTimer;
-    std::function<QDate()> m_today;
 };

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -424,7 +425,7 @@ QStringList ExtensionRepository::fetchSuppliers(int warehouseId)
     return fetchContactNames(warehouseId, true);
 }
 
-PurchaseSalesData ExtensionRepository::fetchPurchaseSales()
+PurchaseSalesData ExtensionRepository::fetchPurchaseSales(bool withRecordCounts)
 {
     SQLite::Database& db = m_database.open();
     PurchaseSalesData data;
@@ -462,24 +463,39 @@ PurchaseSalesData ExtensionRepository::fetchPurchaseSales()
         }
     }
 
-    const auto recordCounts = [&db](TableFamily family, const char* partyColumn) {
-        QMap<QString, int> counts;
-        const std::string records = table(family, kMainWarehouse);
-        if (!Db::tableExists(db, records) || !Db::hasColumn(db, records, partyColumn))
-            return counts;
-        SQLite::Statement query(db, std::string("select ") + partyColumn + " as k, count(*) as c from " + records
-                                        + " group by " + partyColumn);
-        while (query.executeStep()) {
-            const QString name = Db::text(query, 0);
-            if (name.trimmed().isEmpty())
-                continue;
-            counts.insert(name, query.getColumn(1).getInt());
-        }
-        return counts;
-    };
-    data.supplierRecordCounts = recordCounts(TableFamily::statisticsStorage, "BG_suppliersName");
-    data.customerRecordCounts = recordCounts(TableFamily::exwarehouse, "BG_customerName");
+    if (withRecordCounts) {
+        data.supplierRecordCounts = fetchRecordCounts(true);
+        data.customerRecordCounts = fetchRecordCounts(false);
+    }
     return data;
+}
+
+QMap<QString, int> ExtensionRepository::fetchRecordCounts(bool isSupplier)
+{
+    SQLite::Database& db = m_database.open();
+    QMap<QString, int> counts;
+    const std::string records = table(isSupplier ? TableFamily::statisticsStorage : TableFamily::exwarehouse, kMainWarehouse);
+    const char* const partyColumn = isSupplier ? "BG_suppliersName" : "BG_customerName";
+    if (!Db::tableExists(db, records) || !Db::hasColumn(db, records, partyColumn))
+        return counts;
+    // Counted here rather than grouped in SQL: grouping sorts every record of
+    // a big shop, a plain scan into a hash costs a third of that.
+    std::unordered_map<std::string, int, Db::TextHash, std::equal_to<>> byName;
+    Db::Query query(db, std::string("select ") + partyColumn + " from " + records);
+    while (query.step()) {
+        const std::string_view name = query.view(0);
+        const auto found = byName.find(name);
+        if (found != byName.end())
+            ++found->second;
+        else
+            byName.emplace(std::string(name), 1);
+    }
+    for (const auto& [name, count] : byName) {
+        const QString text = QString::fromUtf8(name.data(), qsizetype(name.size()));
+        if (!text.trimmed().isEmpty())
+            counts.insert(text, counts.value(text) + count);
+    }
+    return counts;
 }
 
 void ExtensionRepository::addContact(bool isSupplier, const QString& name)

@@ -41,7 +41,10 @@ public:
     // Parties.
     QStringList fetchCustomers(int warehouseId);
     QStringList fetchSuppliers(int warehouseId);
-    PurchaseSalesData fetchPurchaseSales();
+    // The record counts take the longest; a caller may read them apart (fetchRecordCounts).
+    PurchaseSalesData fetchPurchaseSales(bool withRecordCounts = true);
+    // Records of each party name (stock-in records by supplier, stock-out records by customer).
+    QMap<QString, int> fetchRecordCounts(bool isSupplier);
     // Adds a party row named `name` to suppliers_1 or customer_1; a blank name adds nothing.
     void addContact(bool isSupplier, const QString& name);
     void setContactStar(bool isSupplier, const QString& name, int stars);

@@ -4,7 +4,7 @@
 #include "database/local_database.h"
 #include "database/table_names.h"
 #include "export/xlsx_reader.h"
-#include "export/xlsx_book.h"
+#include "export/xlsx_workbook.h"
 #include "features/warehouse/data/spec_params.h"
 #include "features/warehouse/data/stock_breakdown.h"
 #include "features/warehouse/data/warehouse_repository.h"
@@ -421,7 +421,7 @@ QByteArray XlsImportRepository::buildTemplate()
     if (!scratch.isValid())
         throw XlsImportError(QStringLiteral("无法创建临时文件"));
     const QString path = scratch.filePath(kTemplateFileName);
-    XlsxBook book(path);
+    XlsxWorkbook book(path);
     lxw_worksheet* sheet = book.get() ? workbook_add_worksheet(book.get(), kTemplateSheetName.toUtf8().constData())
                                       : nullptr;
     if (!sheet)
@@ -438,7 +438,7 @@ QByteArray XlsImportRepository::buildTemplate()
         }
     }
     check(worksheet_set_column(sheet, 0, 8, 16, nullptr));
-    check(book.close());
+    book.close();
     QFile written(path);
     if (!written.open(QIODevice::ReadOnly))
         throw XlsImportError(QStringLiteral("无法生成模板"));
