@@ -3,6 +3,8 @@
 #include "features/warehouse/controllers/transfer_controller.h"
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
+#include "security/operation_password_store.h"
+#include "ui/operation_guard.h"
 #include "support/api_test_support.h"
 
 #include <QAbstractItemModelTester>
@@ -319,13 +321,33 @@ void TestExtensionViewControllers::logListsAndDeletes()
     QCOMPARE(log.deleteQuestion(cola), QStringLiteral("确定要删除「饮料-可乐」的盘点记录吗？"));
     QCOMPARE(log.deleteQuestion(5), QString());
     QSignalSpy finished(&log, &StockTakingLogController::finished);
-    await(log.removeTask(cola));
+    // With a password set, a cancelled or wrong prompt deletes nothing.
+    OperationPasswordStore store(shop.dir.path(), 1000);
+    store.setPassword(QStringLiteral("2468"));
+    OperationGuard guard;
+    guard.setStore(&store);
+    log.setProperty("guard", QVariant::fromValue(&guard));
+    log.remove(cola);
+    QTRY_VERIFY(guard.promptOpen());
+    QCOMPARE(guard.action(), QStringLiteral("删除盘点记录"));
+    guard.cancel();
+    QTRY_VERIFY(!log.deleting());
+    QCOMPARE(log.records()->rowCount(), 2);
+    QVERIFY(finished.isEmpty());
+    log.remove(cola);
+    QTRY_VERIFY(guard.promptOpen());
+    guard.submit(QStringLiteral("1111"));
+    QVERIFY(guard.wrongPassword());
+    guard.submit(QStringLiteral("2468"));
+    QTRY_COMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toString(), QStringLiteral("删除成功~"));
     QCOMPARE(column(log.records(), "title"), QStringList{"散装-红枣"});
     // The goods and the stock-out record stay.
     QCOMPARE(shop.count(QStringLiteral("可乐")), QStringLiteral("3"));
     QCOMPARE(shop.one("select count(*) from exwarehouse_1 where BG_goodsMark = '[盘出]'"), QStringLiteral("1"));
 
+    // Without a password the guard lets the delete through at once.
+    store.setPassword(QString());
     shop.exec("drop table stockTakingList_1");
     await(log.removeTask(0));
     QCOMPARE(finished.last().at(0).toString(), QStringLiteral("删除失败!"));

@@ -479,6 +479,19 @@ QCoro::Task<> StockTakingLogController::removeTask(int row)
     const int id = record->id;
     m_deleting = true;
     emit stateChanged();
+    // Without a guard the page has no way to ask, so nothing is deleted.
+    bool confirmed = false;
+    if (m_guard) {
+        QCoro::Task<bool> asking = m_guard->confirm(QStringLiteral("删除盘点记录"));
+        confirmed = co_await std::move(asking);
+    }
+    if (!self)
+        co_return;
+    if (!confirmed) {
+        m_deleting = false;
+        emit stateChanged();
+        co_return;
+    }
     bool removed = false;
     try {
         removed = ExtensionRepository(m_database->database()).deleteStockTakingRecord(id);

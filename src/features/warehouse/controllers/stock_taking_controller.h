@@ -2,6 +2,7 @@
 
 #include "features/warehouse/models/extension_records.h"
 #include "ui/app_database.h"
+#include "ui/operation_guard.h"
 
 #include <QAbstractListModel>
 #include <QObject>
@@ -186,7 +187,7 @@ private:
 };
 
 // The log page: up to 1000 rows read off the UI thread; a row is deleted after
-// the question.
+// the question and the operation password (the settings promise it guards this).
 class StockTakingLogController : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -195,6 +196,7 @@ class StockTakingLogController : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool loaded READ loaded NOTIFY stateChanged)
     Q_PROPERTY(bool deleting READ deleting NOTIFY stateChanged)
+    Q_PROPERTY(OperationGuard* guard MEMBER m_guard NOTIFY databaseChanged)
 
 public:
     explicit StockTakingLogController(QObject* parent = nullptr);
@@ -221,6 +223,7 @@ signals:
 
 private:
     QPointer<AppDatabase> m_database;
+    QPointer<OperationGuard> m_guard;
     StockTakingRecordModel m_records;
     bool m_loading = false;
     bool m_loaded = false;

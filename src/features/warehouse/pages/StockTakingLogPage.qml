@@ -6,7 +6,7 @@ import Stockmere
 import Stockmere.State
 
 // "盘点记录": the rows of the stock-taking log, newest first; a row is deleted
-// after the question. The goods and their records stay.
+// after the question and the operation password. The goods and their records stay.
 ProfileFeaturePage {
     id: root
     objectName: "stockTakingLogPage"
@@ -24,8 +24,19 @@ ProfileFeaturePage {
         id: log
         objectName: "stockTakingLogController"
         database: AppDatabase
+        guard: logGuard
         onFinished: (message) => AppToast.show(message)
         Component.onCompleted: load()
+    }
+    OperationGuard {
+        id: logGuard
+        store: OperationPasswordStore
+        active: root.visible
+    }
+    PasswordPromptDialog {
+        objectName: "stockTakingPasswordPrompt"
+        parent: Overlay.overlay
+        guard: logGuard
     }
 
     AppConfirmDialog {
