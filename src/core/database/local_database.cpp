@@ -255,6 +255,7 @@ void LocalDatabase::writeDirtyMarker()
 
 void LocalDatabase::announceChange()
 {
+    ++m_changeCount;
     if (m_onMarkedDirty)
         m_onMarkedDirty();
 }

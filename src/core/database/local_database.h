@@ -66,6 +66,9 @@ public:
     // directory; the next open() starts an empty database. The change marker goes too.
     void setAside(const QString& newPath);
     void setOnMarkedDirty(std::function<void()> callback) { m_onMarkedDirty = std::move(callback); }
+    // Rises with every committed change, so a screen can tell whether what it
+    // shows was read before a change made elsewhere.
+    quint64 changeCount() const { return m_changeCount; }
 
     // The given time, or one millisecond after the last one handed out when it
     // is not later: record times of one database never repeat, so the batch ids
@@ -140,5 +143,6 @@ private:
     // The archives whose indexes were seen to, as they were then.
     std::map<QString, ArchiveState> m_archives;
     std::function<void()> m_onMarkedDirty;
+    quint64 m_changeCount = 0;
     qint64 m_lastStampMs = 0;
 };

@@ -85,6 +85,7 @@ private slots:
     void staleAnswersAreDropped_data();
     void staleAnswersAreDropped();
     void bookingsReload();
+    void changesElsewhereShowOnReturn();
     void handleFunction_data();
     void handleFunction();
     void banDialogOncePerBan();
@@ -290,6 +291,33 @@ void TestDashboardController::bookingsReload()
     out.count = 100;
     QVERIFY(!await(refusalOf(shop.controller.onStockOut(out))).isEmpty());
     QCOMPARE(shop.controller.summary().stockQuantity, 11.0);
+}
+
+void TestDashboardController::changesElsewhereShowOnReturn()
+{
+    Shop shop;
+    AppRouter router(QStringLiteral("/"));
+    router.setSignedIn(true);
+    QVERIFY(router.go(AppRouter::kDashboard));
+    shop.controller.setProperty("router", QVariant::fromValue(&router));
+    shop.controller.start();
+    QTRY_VERIFY(shop.controller.goodsReady() && !shop.controller.loading());
+    QVERIFY(shop.inventoryNames().isEmpty());
+
+    // Back without a change: nothing is read again.
+    router.push(QStringLiteral("/profile"));
+    router.pop();
+    QVERIFY(!shop.controller.loading());
+
+    // A change made on another page (stock taking, transfer, import) is shown on return.
+    router.push(QStringLiteral("/profile"));
+    shop.repo.addStockIn(QStringLiteral("饮料"), QStringLiteral("可乐"), {}, 1, 4, 2, 3);
+    QVERIFY(!shop.controller.loading()); // not while the other page is shown
+    router.pop();
+    QVERIFY(shop.controller.loading());
+    QTRY_COMPARE(shop.inventoryNames(), QStringList {QStringLiteral("可乐")});
+    QTRY_VERIFY(!shop.controller.loading());
+    shop.readPool.waitForDone();
 }
 
 void TestDashboardController::handleFunction_data()

@@ -123,6 +123,7 @@ QCoro::Task<> DashboardController::load(std::optional<int> warehouseId, int near
     m_nearExpiryDays = nearExpiryDays;
     const quint64 ticket = ++m_loadTicket;
     const int id = m_warehouseId;
+    m_loadedChangeCount = m_database->database().changeCount();
     m_loading = true;
     m_goodsReady = false;
     m_topSellingLoading = true;
@@ -477,8 +478,19 @@ void DashboardController::start()
         connect(m_dataSync, &DataSyncService::changed, this, &DashboardController::followState);
     if (m_dataSync)
         m_seenSyncGeneration = m_dataSync->dataGeneration();
+    if (m_router)
+        connect(m_router, &AppRouter::locationChanged, this, &DashboardController::followReturn);
     followState();
     refreshUserInfo();
+}
+
+void DashboardController::followReturn()
+{
+    // Stock taken, transferred or imported on another page: the lists show it on return.
+    if (!m_router || m_router->location() != AppRouter::kDashboard || !m_database)
+        return;
+    if (m_database->database().changeCount() != m_loadedChangeCount)
+        reloadActive();
 }
 
 void DashboardController::followState()

@@ -168,6 +168,7 @@ signals:
 
 private:
     void followState();
+    void followReturn();
     QCoro::Task<> firstShow();
     QCoro::Task<> finishFigures(quint64 ticket, int id, QFuture<ReadOutcome<QStringList>> missing,
                                 QFuture<ReadOutcome<WarehouseSummary>> summary, bool goodsRead,
@@ -188,6 +189,8 @@ private:
     WarehouseModel* m_warehouses = nullptr;
     AppSettingsModel* m_settings = nullptr;
     AppRouter* m_router = nullptr;
+    // The database's change count when the lists were last read.
+    quint64 m_loadedChangeCount = 0;
     QMetaObject::Connection m_replacedConnection;
     // The process-wide objects outlive every page; these are not owned.
 
