@@ -25,6 +25,7 @@ private slots:
     void quickTargetSelectsItsEntry();
     void givenEntryIsCentred();
     void choosingAnEntryReplacesTheView();
+    void replacedDatabaseMakesTheViewAnew();
 
 private:
     QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
@@ -160,6 +161,22 @@ void TestExtensionHub::choosingAnEntryReplacesTheView()
     QVERIFY(!findIn(find(QStringLiteral("homeFunctionsView")), QStringLiteral("featureBack")));
     QVERIFY(find(QStringLiteral("extension_homeFunctions"))->property("selected").toBool());
     QVERIFY(!find(QStringLiteral("extension_purchaseSales"))->property("selected").toBool());
+}
+
+void TestExtensionHub::replacedDatabaseMakesTheViewAnew()
+{
+    QQuickItem* hub = openHub(int(ProfileQuickTarget::StockTaking));
+    QVERIFY(hub);
+    QPointer<QQuickItem> before(hub->property("currentView").value<QQuickItem*>());
+    QVERIFY(before);
+    // The same generation again (any other state change of the sync) keeps the view.
+    const int generation = m_context->dataSync.dataGeneration();
+    QMetaObject::invokeMethod(hub, "followGeneration", Q_ARG(QVariant, generation));
+    QCOMPARE(hub->property("currentView").value<QQuickItem*>(), before.data());
+    QMetaObject::invokeMethod(hub, "followGeneration", Q_ARG(QVariant, generation + 1));
+    QTRY_VERIFY(before.isNull());
+    QVERIFY(hub->property("currentView").value<QQuickItem*>());
+    QCOMPARE(hub->property("currentEntry").toString(), QStringLiteral("stockTaking"));
 }
 
 QTEST_MAIN(TestExtensionHub)

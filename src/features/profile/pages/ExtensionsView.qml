@@ -181,10 +181,26 @@ ProfileFeaturePage {
         Loader {
             id: viewLoader
             objectName: "extensionViewLoader"
+            property int seenGeneration: -1
+            Component.onCompleted: viewLoader.seenGeneration = DataSyncService.dataGeneration
+            Connections {
+                target: DataSyncService
+                function onChanged() { root.followGeneration(DataSyncService.dataGeneration) }
+            }
             Layout.fillWidth: true
             Layout.fillHeight: true
             sourceComponent: root.componentFor(root.currentEntry)
         }
+    }
+
+    // A team copy that replaced the database makes the view anew, so it never
+    // shows, or books against, what the old file held.
+    function followGeneration(generation) {
+        if (generation === viewLoader.seenGeneration)
+            return
+        viewLoader.seenGeneration = generation
+        viewLoader.active = false
+        viewLoader.active = true
     }
 
     function componentFor(entry) {
