@@ -2,6 +2,7 @@
 // the controller the cashier panel uses: a scanned code into the cart, a
 // settle of 20 lines, and the checkout history of 20,000 orders.
 
+#include "common/bench_fixture.h"
 #include "database/db_helpers.h"
 #include "features/cashier/controllers/cashier_controller.h"
 #include "features/cashier/data/checkout_repository.h"
@@ -158,24 +159,14 @@ void usage()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString fixture;
-    std::vector<char*> args {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--fixture" && i + 1 < argc)
-            fixture = QString::fromLocal8Bit(argv[++i]);
-        else
-            args.push_back(argv[i]);
-    }
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
     if (fixture.isEmpty() || !QFile::exists(fixture)) {
         usage();
         return 2;
     }
     Shop shop;
-    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
-        std::cerr << "cannot copy the fixture\n";
+    if (!BenchSupport::copyFixture(fixture, shop.dir))
         return 1;
-    }
     shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
     shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
     shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
