@@ -23,12 +23,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
-};
+using Shop = BenchSupport::ShopCopy;
 
 Shop* g_shop = nullptr;
 
@@ -172,12 +167,11 @@ void prepare(SQLite::Database& db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        std::cerr << "usage: stockmere-bench-credit-views --fixture PATH/FMDB.db [benchmark options]\n"
-                     "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
+    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-credit-views"))
         return 2;
-    }
+    const QString& fixture = given.fixture;
+    std::vector<char*> args = given.args;
     Shop shop;
     if (!BenchSupport::copyFixture(fixture, shop.dir))
         return 1;

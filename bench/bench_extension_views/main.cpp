@@ -234,12 +234,6 @@ void saveKindOrder(benchmark::State& state)
     }
 }
 
-void usage()
-{
-    std::cerr << "usage: stockmere-bench-extension-views --fixture PATH/FMDB.db [benchmark options]\n"
-                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -248,11 +242,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        usage();
+    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-extension-views"))
         return 2;
-    }
+    const QString& fixture = given.fixture;
+    std::vector<char*> args = given.args;
     Bench bench;
     if (!BenchSupport::copyFixture(fixture, bench.dir))
         return 1;

@@ -21,11 +21,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
+struct Shop : BenchSupport::ShopCopy {
     // Goods of warehouse 1 by type: ordinary, specification, dated, serial.
     QList<WarehouseRecord> goods[4];
 };
@@ -87,18 +83,14 @@ void openGallery(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        std::cerr << "usage: stockmere-bench-product-edit --fixture PATH/FMDB.db [benchmark options]\n"
-                     "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
+    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-product-edit"))
         return 2;
-    }
+    const QString& fixture = given.fixture;
+    std::vector<char*> args = given.args;
     Shop shop;
-    if (!BenchSupport::copyFixture(fixture, shop.dir))
+    if (!shop.open(fixture))
         return 1;
-    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
-    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
-    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
     for (const WarehouseRecord& goods : WarehouseRepository(*shop.database).fetchInventory(1))
         shop.goods[typeIndex(goods)].append(goods);
     for (const auto& list : shop.goods) {

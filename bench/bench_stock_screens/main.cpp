@@ -22,11 +22,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
+struct Shop : BenchSupport::ShopCopy {
     DashboardController dashboard;
     // Plain goods with enough stock to take one out many times.
     QList<WarehouseRecord> plain;
@@ -99,28 +95,19 @@ void bookStockOut(benchmark::State& state)
     }
 }
 
-void usage()
-{
-    std::cerr << "usage: stockmere-bench-stock-screens --fixture PATH/FMDB.db [benchmark options]\n"
-                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        usage();
+    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-stock-screens"))
         return 2;
-    }
+    const QString& fixture = given.fixture;
+    std::vector<char*> args = given.args;
     Shop shop;
-    if (!BenchSupport::copyFixture(fixture, shop.dir))
+    if (!shop.open(fixture))
         return 1;
-    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
-    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
-    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
     shop.dashboard.setProperty("database", QVariant::fromValue(shop.handle.get()));
     await(shop.dashboard.load(1, 7));
     for (const WarehouseRecord& goods : shop.dashboard.inventory()) {

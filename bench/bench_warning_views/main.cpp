@@ -21,11 +21,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
+struct Shop : BenchSupport::ShopCopy {
     QStringList kinds;
 };
 
@@ -127,28 +123,19 @@ void unitKindGoods(benchmark::State& state)
     }
 }
 
-void usage()
-{
-    std::cerr << "usage: stockmere-bench-warning-views --fixture PATH/FMDB.db [benchmark options]\n"
-                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        usage();
+    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-warning-views"))
         return 2;
-    }
+    const QString& fixture = given.fixture;
+    std::vector<char*> args = given.args;
     Shop shop;
-    if (!BenchSupport::copyFixture(fixture, shop.dir))
+    if (!shop.open(fixture))
         return 1;
-    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
-    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
-    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
     // A shop that uses warnings: every kind has limits, so a good part of the goods is listed.
     ExtensionRepository extension(*shop.database);
     for (const WarningCategory& kind : extension.fetchWarningCategories()) {

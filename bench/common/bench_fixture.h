@@ -3,11 +3,16 @@
 // What the benchmark programs over the large shop share: the --fixture
 // argument and the copy they work on, so the fixture itself is never written.
 
+#include "database/database_read_pool.h"
+#include "database/local_database.h"
+#include "ui/app_database.h"
+
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <iostream>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +38,16 @@ inline FixtureArguments takeFixtureArgument(int argc, char** argv)
     return parsed;
 }
 
+// True when the fixture names an existing file, else the usage on stderr.
+inline bool fixtureGiven(const FixtureArguments& parsed, const char* program)
+{
+    if (!parsed.fixture.isEmpty() && QFile::exists(parsed.fixture))
+        return true;
+    std::cerr << "usage: " << program << " --fixture PATH/FMDB.db [benchmark options]\n"
+              << "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
+    return false;
+}
+
 // The fixture as FMDB.db in `dir`; false, said on stderr, when it cannot be copied.
 inline bool copyFixture(const QString& fixture, const QTemporaryDir& dir)
 {
@@ -41,5 +56,24 @@ inline bool copyFixture(const QString& fixture, const QTemporaryDir& dir)
     std::cerr << "cannot copy the fixture\n";
     return false;
 }
+
+// The copy opened as the application opens its file: the writing
+// connection, the read pool and the handle controllers take.
+struct ShopCopy {
+    QTemporaryDir dir;
+    std::unique_ptr<LocalDatabase> database;
+    std::unique_ptr<DatabaseReadPool> readPool;
+    std::unique_ptr<AppDatabase> handle;
+
+    bool open(const QString& fixture)
+    {
+        if (!copyFixture(fixture, dir))
+            return false;
+        database = std::make_unique<LocalDatabase>(dir.path());
+        readPool = std::make_unique<DatabaseReadPool>(dir.path());
+        handle = std::make_unique<AppDatabase>(*database, *readPool);
+        return true;
+    }
+};
 
 } // namespace BenchSupport
