@@ -149,11 +149,9 @@ void seedOrders(LocalDatabase& database)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
-    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-cashier"))
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-cashier"))
         return 2;
-    const QString& fixture = given.fixture;
-    std::vector<char*> args = given.args;
     Shop shop;
     if (!shop.open(fixture))
         return 1;

@@ -167,11 +167,9 @@ void prepare(SQLite::Database& db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
-    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-credit-views"))
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-credit-views"))
         return 2;
-    const QString& fixture = given.fixture;
-    std::vector<char*> args = given.args;
     Shop shop;
     if (!BenchSupport::copyFixture(fixture, shop.dir))
         return 1;

@@ -242,11 +242,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
-    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-extension-views"))
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-extension-views"))
         return 2;
-    const QString& fixture = given.fixture;
-    std::vector<char*> args = given.args;
     Bench bench;
     if (!BenchSupport::copyFixture(fixture, bench.dir))
         return 1;

@@ -83,11 +83,9 @@ void openGallery(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
-    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-product-edit"))
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-product-edit"))
         return 2;
-    const QString& fixture = given.fixture;
-    std::vector<char*> args = given.args;
     Shop shop;
     if (!shop.open(fixture))
         return 1;

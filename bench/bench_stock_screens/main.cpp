@@ -100,11 +100,9 @@ void bookStockOut(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
-    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-stock-screens"))
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-stock-screens"))
         return 2;
-    const QString& fixture = given.fixture;
-    std::vector<char*> args = given.args;
     Shop shop;
     if (!shop.open(fixture))
         return 1;

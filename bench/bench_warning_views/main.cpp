@@ -128,11 +128,9 @@ void unitKindGoods(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const BenchSupport::FixtureArguments given = BenchSupport::takeFixtureArgument(argc, argv);
-    if (!BenchSupport::fixtureGiven(given, "stockmere-bench-warning-views"))
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-warning-views"))
         return 2;
-    const QString& fixture = given.fixture;
-    std::vector<char*> args = given.args;
     Shop shop;
     if (!shop.open(fixture))
         return 1;

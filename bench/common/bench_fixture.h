@@ -39,9 +39,9 @@ inline FixtureArguments takeFixtureArgument(int argc, char** argv)
 }
 
 // True when the fixture names an existing file, else the usage on stderr.
-inline bool fixtureGiven(const FixtureArguments& parsed, const char* program)
+inline bool fixtureGiven(const QString& fixture, const char* program)
 {
-    if (!parsed.fixture.isEmpty() && QFile::exists(parsed.fixture))
+    if (!fixture.isEmpty() && QFile::exists(fixture))
         return true;
     std::cerr << "usage: " << program << " --fixture PATH/FMDB.db [benchmark options]\n"
               << "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
