@@ -2,6 +2,7 @@
 // the controller the cashier panel uses: a scanned code into the cart, a
 // settle of 20 lines, and the checkout history of 20,000 orders.
 
+#include "common/bench_fixture.h"
 #include "database/db_helpers.h"
 #include "features/cashier/controllers/cashier_controller.h"
 #include "features/cashier/data/checkout_repository.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
+struct Shop : BenchSupport::ShopCopy {
     std::unique_ptr<CashierController> cashier;
     // Plain goods with a barcode and enough stock to sell many times.
     QList<WarehouseRecord> plain;
@@ -147,38 +144,17 @@ void seedOrders(LocalDatabase& database)
     database.commitChange(all);
 }
 
-void usage()
-{
-    std::cerr << "usage: stockmere-bench-cashier --fixture PATH/FMDB.db [benchmark options]\n"
-                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString fixture;
-    std::vector<char*> args {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--fixture" && i + 1 < argc)
-            fixture = QString::fromLocal8Bit(argv[++i]);
-        else
-            args.push_back(argv[i]);
-    }
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        usage();
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-cashier"))
         return 2;
-    }
     Shop shop;
-    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
-        std::cerr << "cannot copy the fixture\n";
+    if (!shop.open(fixture))
         return 1;
-    }
-    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
-    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
-    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
     seedOrders(*shop.database);
     shop.cashier = std::make_unique<CashierController>();
     shop.cashier->setProperty("database", QVariant::fromValue(shop.handle.get()));

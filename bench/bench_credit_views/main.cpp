@@ -4,6 +4,7 @@
 // The fixture's copy gets parties for every name its records carry, special
 // prices, and one record in 250 of each side marked as a credit (half of them settled).
 
+#include "common/bench_fixture.h"
 #include "features/warehouse/controllers/credit_controller.h"
 #include "features/warehouse/controllers/earnings_controller.h"
 #include "features/warehouse/controllers/purchase_sales_controller.h"
@@ -22,12 +23,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
-};
+using Shop = BenchSupport::ShopCopy;
 
 Shop* g_shop = nullptr;
 
@@ -171,25 +167,12 @@ void prepare(SQLite::Database& db)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString fixture;
-    std::vector<char*> args{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--fixture" && i + 1 < argc)
-            fixture = QString::fromLocal8Bit(argv[++i]);
-        else
-            args.push_back(argv[i]);
-    }
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        std::cerr << "usage: stockmere-bench-credit-views --fixture PATH/FMDB.db [benchmark options]\n"
-                     "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-credit-views"))
         return 2;
-    }
     Shop shop;
-    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
-        std::cerr << "cannot copy the fixture\n";
+    if (!BenchSupport::copyFixture(fixture, shop.dir))
         return 1;
-    }
     QFile::setPermissions(shop.dir.filePath(QStringLiteral("FMDB.db")), QFile::ReadOwner | QFile::WriteOwner);
     shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
     prepare(shop.database->open());

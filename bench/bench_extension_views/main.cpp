@@ -3,6 +3,7 @@
 // real QML ones in an offscreen window over a copy of the fixture; the
 // controller and repository steps are timed alone beside them.
 
+#include "common/bench_fixture.h"
 #include "features/warehouse/controllers/goods_sorting_controller.h"
 #include "features/warehouse/controllers/stock_taking_controller.h"
 #include "features/warehouse/controllers/transfer_controller.h"
@@ -233,12 +234,6 @@ void saveKindOrder(benchmark::State& state)
     }
 }
 
-void usage()
-{
-    std::cerr << "usage: stockmere-bench-extension-views --fixture PATH/FMDB.db [benchmark options]\n"
-                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -247,24 +242,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Material"));
-    QString fixture;
-    std::vector<char*> args{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--fixture" && i + 1 < argc)
-            fixture = QString::fromLocal8Bit(argv[++i]);
-        else
-            args.push_back(argv[i]);
-    }
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        usage();
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-extension-views"))
         return 2;
-    }
     Bench bench;
-    if (!QFile::copy(fixture, bench.dir.filePath(QStringLiteral("FMDB.db")))) {
-        std::cerr << "cannot copy the fixture\n";
+    if (!BenchSupport::copyFixture(fixture, bench.dir))
         return 1;
-    }
     bench.context = std::make_unique<AppContext>(bench.dir.path(), AppContext::CredentialStore::KeyFileOnly);
     bench.context->registerWithQml();
     bench.engine = std::make_unique<QQmlEngine>();

@@ -3,6 +3,7 @@
 // all read off the UI thread), when a one-field edit is saved, and when the
 // gallery lists the goods' images of this device.
 
+#include "common/bench_fixture.h"
 #include "features/products/controllers/product_edit_controller.h"
 #include "features/products/controllers/product_gallery_controller.h"
 #include "features/warehouse/data/warehouse_repository.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
+struct Shop : BenchSupport::ShopCopy {
     // Goods of warehouse 1 by type: ordinary, specification, dated, serial.
     QList<WarehouseRecord> goods[4];
 };
@@ -86,28 +83,12 @@ void openGallery(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString fixture;
-    std::vector<char*> args {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--fixture" && i + 1 < argc)
-            fixture = QString::fromLocal8Bit(argv[++i]);
-        else
-            args.push_back(argv[i]);
-    }
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        std::cerr << "usage: stockmere-bench-product-edit --fixture PATH/FMDB.db [benchmark options]\n"
-                     "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-product-edit"))
         return 2;
-    }
     Shop shop;
-    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
-        std::cerr << "cannot copy the fixture\n";
+    if (!shop.open(fixture))
         return 1;
-    }
-    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
-    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
-    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
     for (const WarehouseRecord& goods : WarehouseRepository(*shop.database).fetchInventory(1))
         shop.goods[typeIndex(goods)].append(goods);
     for (const auto& list : shop.goods) {

@@ -3,6 +3,7 @@
 // opening the stock-out and restock dialogs for a goods, and a booking from
 // "confirm" to the dashboard holding the refreshed goods list.
 
+#include "common/bench_fixture.h"
 #include "features/dashboard/controllers/dashboard_controller.h"
 #include "features/warehouse/controllers/operation_panel_controller.h"
 #include "features/warehouse/controllers/restock_dialog_controller.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
+struct Shop : BenchSupport::ShopCopy {
     DashboardController dashboard;
     // Plain goods with enough stock to take one out many times.
     QList<WarehouseRecord> plain;
@@ -98,38 +95,17 @@ void bookStockOut(benchmark::State& state)
     }
 }
 
-void usage()
-{
-    std::cerr << "usage: stockmere-bench-stock-screens --fixture PATH/FMDB.db [benchmark options]\n"
-                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString fixture;
-    std::vector<char*> args {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--fixture" && i + 1 < argc)
-            fixture = QString::fromLocal8Bit(argv[++i]);
-        else
-            args.push_back(argv[i]);
-    }
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        usage();
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-stock-screens"))
         return 2;
-    }
     Shop shop;
-    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
-        std::cerr << "cannot copy the fixture\n";
+    if (!shop.open(fixture))
         return 1;
-    }
-    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
-    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
-    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
     shop.dashboard.setProperty("database", QVariant::fromValue(shop.handle.get()));
     await(shop.dashboard.load(1, 7));
     for (const WarehouseRecord& goods : shop.dashboard.inventory()) {

@@ -2,6 +2,7 @@
 // template and unit management views of a large shop, measured through the
 // controllers the views use, from creation until every list is read.
 
+#include "common/bench_fixture.h"
 #include "features/warehouse/controllers/goods_specs_controller.h"
 #include "features/warehouse/controllers/inventory_warning_controller.h"
 #include "features/warehouse/controllers/unit_management_controller.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-struct Shop {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalDatabase> database;
-    std::unique_ptr<DatabaseReadPool> readPool;
-    std::unique_ptr<AppDatabase> handle;
+struct Shop : BenchSupport::ShopCopy {
     QStringList kinds;
 };
 
@@ -126,38 +123,17 @@ void unitKindGoods(benchmark::State& state)
     }
 }
 
-void usage()
-{
-    std::cerr << "usage: stockmere-bench-warning-views --fixture PATH/FMDB.db [benchmark options]\n"
-                 "  Copies the fixture to a temporary directory; the fixture itself is never written.\n";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    QString fixture;
-    std::vector<char*> args {argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--fixture" && i + 1 < argc)
-            fixture = QString::fromLocal8Bit(argv[++i]);
-        else
-            args.push_back(argv[i]);
-    }
-    if (fixture.isEmpty() || !QFile::exists(fixture)) {
-        usage();
+    auto [fixture, args] = BenchSupport::takeFixtureArgument(argc, argv);
+    if (!BenchSupport::fixtureGiven(fixture, "stockmere-bench-warning-views"))
         return 2;
-    }
     Shop shop;
-    if (!QFile::copy(fixture, shop.dir.filePath(QStringLiteral("FMDB.db")))) {
-        std::cerr << "cannot copy the fixture\n";
+    if (!shop.open(fixture))
         return 1;
-    }
-    shop.database = std::make_unique<LocalDatabase>(shop.dir.path());
-    shop.readPool = std::make_unique<DatabaseReadPool>(shop.dir.path());
-    shop.handle = std::make_unique<AppDatabase>(*shop.database, *shop.readPool);
     // A shop that uses warnings: every kind has limits, so a good part of the goods is listed.
     ExtensionRepository extension(*shop.database);
     for (const WarningCategory& kind : extension.fetchWarningCategories()) {

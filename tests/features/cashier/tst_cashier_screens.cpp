@@ -1,22 +1,17 @@
 #include "features/cashier/data/checkout_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
+#include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
 // The cashier as a shop assistant uses it: the real panel, its picker and
 // settlement dialog, driven with keys over a real shop database.
-class TestCashierScreens : public QObject {
+class TestCashierScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -32,48 +27,13 @@ private slots:
     void settlementDialogSettlesOnce();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QObject* popup(const char* name) const { return m_panel->findChild<QObject*>(QLatin1String(name)); }
     QObject* cashier() const { return m_panel->property("controller").value<QObject*>(); }
-    static QQuickItem* textField(QQuickItem* item)
-    {
-        const QVariant inner = item->property("field");
-        return inner.isValid() ? inner.value<QQuickItem*>() : item;
-    }
-    // Replaces a field's text by typing, as a user who selected it all would.
-    void typeInto(QQuickItem* field, const QString& text)
-    {
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        QMetaObject::invokeMethod(field, "selectAll");
-        for (const QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(m_window.get(), c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
     // What a keyboard-wedge scanner types, key by key, before its Enter.
     void scan(const QString& code)
     {
         for (const QChar c : code)
             QTest::keyClick(m_window.get(), c.toLatin1());
-    }
-    void press(const QString& name)
-    {
-        QQuickItem* button = find(name);
-        QVERIFY2(button && button->isEnabled(), qPrintable(name));
-        QMetaObject::invokeMethod(button, "clicked");
     }
     QString textOf(const QString& name) const
     {
@@ -87,36 +47,18 @@ private:
         return item ? item->property("text").toString() : QString();
     }
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_panel;
     int m_warehouse = 0;
 };
 
 void TestCashierScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_context->toast.setHostReady(true);
-    m_context->localeModel.setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen({.chineseLocale = true}));
 }
 
 void TestCashierScreens::cleanupTestCase()
 {
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestCashierScreens::init()
@@ -133,14 +75,8 @@ void TestCashierScreens::init()
                       QStringLiteral("900"), 1200, {}, w);
     m_context->toast.hide();
 
-    QQmlComponent component(m_engine.get());
-    component.setData("import Stockmere\nCashierPanel {}", QUrl());
-    m_panel.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-        {{QStringLiteral("warehouseId"), w},
-         {QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-         {QStringLiteral("width"), 1100},
-         {QStringLiteral("height"), 760}})));
-    QVERIFY2(m_panel, qPrintable(component.errorString()));
+    m_panel = create("CashierPanel {}", QSize(1100, 760), {{QStringLiteral("warehouseId"), w}});
+    QVERIFY2(m_panel, qPrintable(m_createError));
     QTRY_VERIFY(!cashier()->property("loadingInventory").toBool() && !cashier()->property("loadingHistory").toBool());
     QTRY_VERIFY(m_panel->hasActiveFocus());
 }

@@ -2,22 +2,17 @@
 #include "features/cashier/data/pre_stock_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
+#include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
 // The combination and pre-stock panels as a shop uses them: the real panel,
 // its edit dialog, goods picker, quantity and sell dialogs, driven with keys.
-class TestCombinationScreens : public QObject {
+class TestCombinationScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -31,43 +26,8 @@ private slots:
     void serialCodesChosenAtSale();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QObject* popup(const char* name) const { return m_panel->findChild<QObject*>(QLatin1String(name)); }
     QObject* list() const { return m_panel->property("controller").value<QObject*>(); }
-    static QQuickItem* textField(QQuickItem* item)
-    {
-        const QVariant inner = item->property("field");
-        return inner.isValid() ? inner.value<QQuickItem*>() : item;
-    }
-    // Replaces a field's text by typing, as a user who selected it all would.
-    void typeInto(QQuickItem* field, const QString& text)
-    {
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        QMetaObject::invokeMethod(field, "selectAll");
-        for (const QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(m_window.get(), c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-    void press(const QString& name)
-    {
-        QQuickItem* button = find(name);
-        QVERIFY2(button && button->isEnabled(), qPrintable(name));
-        QMetaObject::invokeMethod(button, "clicked");
-    }
     QString textOf(const QString& name) const
     {
         QQuickItem* item = find(name);
@@ -83,14 +43,9 @@ private:
         shop.addStockIn(QStringLiteral("饮料"), QStringLiteral("可乐"), {}, w, 5, 2, 3, false, {}, QStringLiteral("690001"));
         shop.addStockIn(QStringLiteral("零食"), QStringLiteral("薯片"), {}, w, 4, 2, 4);
         m_context->toast.hide();
-        QQmlComponent component(m_engine.get());
-        component.setData(preStock ? "import Stockmere\nPreStockPanel {}" : "import Stockmere\nCombinationPanel {}", QUrl());
-        m_panel.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("warehouseId"), w},
-             {QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-             {QStringLiteral("width"), 1100},
-             {QStringLiteral("height"), 760}})));
-        QVERIFY2(m_panel, qPrintable(component.errorString()));
+        m_panel = create(preStock ? "PreStockPanel {}" : "CombinationPanel {}", QSize(1100, 760),
+                         {{QStringLiteral("warehouseId"), w}});
+        QVERIFY2(m_panel, qPrintable(m_createError));
         QTRY_VERIFY(!list()->property("loading").toBool());
     }
     double stock(const QString& name)
@@ -131,36 +86,18 @@ private:
         QTRY_COMPARE(m_context->toast.text(), QStringLiteral("已保存"));
     }
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_panel;
     int m_warehouse = 0;
 };
 
 void TestCombinationScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_context->toast.setHostReady(true);
-    m_context->localeModel.setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen({.chineseLocale = true}));
 }
 
 void TestCombinationScreens::cleanupTestCase()
 {
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestCombinationScreens::cleanup()

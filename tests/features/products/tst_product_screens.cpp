@@ -1,15 +1,10 @@
 #include "features/dashboard/controllers/dashboard_controller.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
+#include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <SQLiteCpp/Statement.h>
 
@@ -19,7 +14,7 @@ using TestSupport::await;
 
 // The edit page and the gallery as a shopkeeper reaches them: from a goods
 // row of the stock-in list, pressed and typed into, over a real shop file.
-class TestProductScreens : public QObject {
+class TestProductScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -32,30 +27,7 @@ private slots:
     void galleryShowsAndDeletesAfterTheQuestion();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QObject* popup(const char* name) const { return m_panel->findChild<QObject*>(QLatin1String(name)); }
-    void press(const QString& name)
-    {
-        QQuickItem* button = find(name);
-        QVERIFY2(button && button->isEnabled(), qPrintable(name));
-        QMetaObject::invokeMethod(button, "clicked");
-    }
-    void tap(QQuickItem* item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
     QString stored(const char* column, const QString& name)
     {
         SQLite::Statement query(m_context->database.open(),
@@ -72,26 +44,13 @@ private:
     }
     void openEditPage(const QString& goodsName, QObject** page);
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<QQuickItem> m_panel;
 };
 
 void TestProductScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen({.toastHostReady = false}));
 
     WarehouseRepository shop(m_context->database);
     shop.addStockIn(QStringLiteral("饮料"), QStringLiteral("可乐"), {}, 1, 5, 2, 3, false, QStringLiteral("旧"));
@@ -104,10 +63,7 @@ void TestProductScreens::initTestCase()
 
 void TestProductScreens::cleanupTestCase()
 {
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestProductScreens::init()
@@ -116,15 +72,10 @@ void TestProductScreens::init()
     m_dashboard->setProperty("database", QVariant::fromValue(&m_context->appDatabase));
     m_dashboard->setProperty("settings", QVariant::fromValue(&m_context->settingsModel));
     await(m_dashboard->load(1, 7));
-    QQmlComponent component(m_engine.get());
-    component.setData("import Stockmere\nWarehouseOperationPanel {}", QUrl());
-    m_panel.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-        {{QStringLiteral("dashboard"), QVariant::fromValue(m_dashboard.get())},
-         {QStringLiteral("section"), QStringLiteral("stockIn")},
-         {QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-         {QStringLiteral("width"), 1100},
-         {QStringLiteral("height"), 760}})));
-    QVERIFY2(m_panel, qPrintable(component.errorString()));
+    m_panel = create("WarehouseOperationPanel {}", QSize(1100, 760),
+                     {{QStringLiteral("dashboard"), QVariant::fromValue(m_dashboard.get())},
+                      {QStringLiteral("section"), QStringLiteral("stockIn")}});
+    QVERIFY2(m_panel, qPrintable(m_createError));
     QTRY_VERIFY(find(QStringLiteral("goodsRow_可乐")));
 }
 

@@ -1,20 +1,15 @@
 #include "features/profile/controllers/profile_quick_target.h"
+#include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
 // The extension hub of the profile page: which entry a way in selects, and
 // that choosing an entry replaces the view beside the list.
-class TestExtensionHub : public QObject {
+class TestExtensionHub : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -28,62 +23,28 @@ private slots:
     void replacedDatabaseMakesTheViewAnew();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QQuickItem* openHub(int quickTarget)
     {
-        QQmlComponent component(m_engine.get());
-        component.setData("import Stockmere\nExtensionsView { id: hub; property int quickTarget: -1\n"
-                          "initialEntry: quickTarget >= 0 ? hub.entryForTarget(quickTarget) : \"\" }",
-                          QUrl());
-        m_hub.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("quickTarget"), quickTarget},
-             {QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-             {QStringLiteral("width"), 1280},
-             {QStringLiteral("height"), 420}})));
+        m_hub = create("ExtensionsView { id: hub; property int quickTarget: -1\n"
+                       "initialEntry: quickTarget >= 0 ? hub.entryForTarget(quickTarget) : \"\" }",
+                       QSize(1280, 420), {{QStringLiteral("quickTarget"), quickTarget}});
         if (!m_hub)
-            qWarning() << component.errorString();
+            qWarning() << m_createError;
         return m_hub.get();
     }
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_hub;
 };
 
 void TestExtensionHub::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_context->toast.setHostReady(true);
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 420);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen({.window = QSize(1280, 420)}));
 }
 
 void TestExtensionHub::cleanupTestCase()
 {
     m_hub.reset();
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestExtensionHub::cleanup()

@@ -1,15 +1,9 @@
 #include "support/api_test_support.h"
-#include "support/screen_test_support.h"
+#include "support/quick_test_support.h"
 #include "support/shop_rows.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
@@ -20,7 +14,7 @@ using TestSupport::insertRow;
 
 // The credit, party and earnings views as a shopkeeper uses them: the real
 // QML over a real shop database, pressed by name.
-class TestCreditScreens : public QObject {
+class TestCreditScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -35,27 +29,13 @@ private slots:
     void earningsLoadPageByPage();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name) { return TestSupport::findVisible(item, name); }
     QObject* popup(const char* name) const { return m_view->findChild<QObject*>(QLatin1String(name)); }
-    void press(QQuickItem* button, const QString& what)
-    {
-        QVERIFY2(button && button->isEnabled(), qPrintable(what));
-        QMetaObject::invokeMethod(button, "clicked");
-    }
-    void press(const QString& name) { press(find(name), name); }
     // A tab is chosen by checking its button, as a tap does.
     void chooseTab(const QString& name)
     {
         QQuickItem* tab = find(name);
         QVERIFY2(tab, qPrintable(name));
         tab->setProperty("checked", true);
-    }
-    void typeInto(QQuickItem* field, const QString& text)
-    {
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        TestSupport::typeKeys(m_window.get(), text);
     }
     void open(const char* view);
     QString text(const QString& name) const
@@ -64,34 +44,17 @@ private:
         return item ? item->property("text").toString() : QStringLiteral("<missing>");
     }
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_view;
 };
 
 void TestCreditScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_context->toast.setHostReady(true);
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen());
 }
 
 void TestCreditScreens::cleanupTestCase()
 {
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestCreditScreens::init()
@@ -111,13 +74,8 @@ void TestCreditScreens::cleanup()
 
 void TestCreditScreens::open(const char* view)
 {
-    QQmlComponent component(m_engine.get());
-    component.setData(QByteArray("import Stockmere\n") + view + " {}", QUrl());
-    m_view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-        {{QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-         {QStringLiteral("width"), 1180},
-         {QStringLiteral("height"), 760}})));
-    QVERIFY2(m_view, qPrintable(component.errorString()));
+    m_view = create(QByteArray(view) + " {}", QSize(1180, 760));
+    QVERIFY2(m_view, qPrintable(m_createError));
 }
 
 void TestCreditScreens::creditSettledOnScreenMovesToTheSettledPage()
@@ -170,7 +128,7 @@ void TestCreditScreens::partPaymentAboveTheRestIsRefused()
     QCOMPARE(part->property("hint").toString(), QStringLiteral("已收款30.00，还需收款70.00"));
     QQuickItem* field = find(QStringLiteral("textInputField"));
     QVERIFY(field);
-    typeInto(field, QStringLiteral("70.01\r"));
+    typeAtCursor(field, QStringLiteral("70.01\r"));
     QCOMPARE(m_context->toast.text(), QStringLiteral("输入金额不对，最多可收款70.00"));
     // The dialog stays with the entry; nothing is written.
     QVERIFY(part->property("visible").toBool());
@@ -179,7 +137,7 @@ void TestCreditScreens::partPaymentAboveTheRestIsRefused()
              QStringLiteral("0|30"));
     // Within the rounding it settles the whole rest.
     field->setProperty("text", QString());
-    typeInto(field, QStringLiteral("70.0005\r"));
+    typeAtCursor(field, QStringLiteral("70.0005\r"));
     QTRY_VERIFY(!part->property("visible").toBool());
     QCOMPARE(m_context->toast.text(), QStringLiteral("已全部收款 70.00￥"));
     QCOMPARE(firstValue(m_context->database, "select BG_paymentMark || '|' || BG_paymentPrice from exwarehouse_1"),
@@ -212,7 +170,7 @@ void TestCreditScreens::clearingARatingAsksFirst()
     QTRY_VERIFY(add->property("opened").toBool());
     QCOMPARE(add->property("title").toString(), QStringLiteral("新增客户"));
     QCOMPARE(add->property("hint").toString(), QStringLiteral("请输入客户名称"));
-    typeInto(find(QStringLiteral("textInputField")), QStringLiteral("Lee\r"));
+    typeAtCursor(find(QStringLiteral("textInputField")), QStringLiteral("Lee\r"));
     QCOMPARE(m_context->toast.text(), QStringLiteral("已新增客户: Lee"));
     QCOMPARE(firstValue(m_context->database, "select count(*) from customer_1 where BG_cName = 'Lee'"), QStringLiteral("1"));
     QTRY_COMPARE(find(QStringLiteral("tabCustomers"))->property("text").toString(), QStringLiteral("客户 (2)"));
@@ -261,7 +219,7 @@ void TestCreditScreens::earningsLoadPageByPage()
     QTRY_VERIFY(find(QStringLiteral("earningsFooter")));
     QCOMPARE(find(QStringLiteral("earningsFooter"))->property("enabled").toBool(), false);
     // The search reloads after its pause and the totals follow.
-    typeInto(find(QStringLiteral("earningsSearch")), QStringLiteral("129"));
+    typeAtCursor(find(QStringLiteral("earningsSearch")), QStringLiteral("129"));
     QCOMPARE(text(QStringLiteral("earningsCount")), QStringLiteral("共 130 笔记录"));
     QTRY_COMPARE(text(QStringLiteral("earningsCount")), QStringLiteral("共 1 笔记录"));
     QCOMPARE(text(QStringLiteral("incomeBadgeValue")), QStringLiteral("5.00¥"));

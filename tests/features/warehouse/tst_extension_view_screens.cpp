@@ -2,22 +2,17 @@
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
+#include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
 // The warning, specification and unit views as a shopkeeper uses them: the
 // real QML, pressed and typed into, over a real shop database.
-class TestExtensionViewScreens : public QObject {
+class TestExtensionViewScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -31,48 +26,16 @@ private slots:
     void unitAdditionsSavedWithADeletion();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QObject* popup(const char* name) const { return m_view->findChild<QObject*>(QLatin1String(name)); }
-    void press(const QString& name)
-    {
-        QQuickItem* button = find(name);
-        QVERIFY2(button && button->isEnabled(), qPrintable(name));
-        QMetaObject::invokeMethod(button, "clicked");
-    }
-    // A tap in the middle of an item (rows, chips and tabs).
-    void tap(const QString& name)
-    {
-        QTRY_VERIFY2(find(name), qPrintable(name));
-        QQuickItem* item = find(name);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, centre.toPoint());
-    }
+    // Empties the field first, so an empty text clears it.
     void typeInto(const QString& name, const QString& text)
     {
         QQuickItem* field = find(name);
         QVERIFY2(field, qPrintable(name));
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
+        QVERIFY(QuickTestSupport::focus(field));
         QMetaObject::invokeMethod(field, "selectAll");
         QTest::keyClick(m_window.get(), Qt::Key_Backspace);
-        for (const QChar c : text) {
-            if (c == QLatin1Char('\r'))
-                QTest::keyClick(m_window.get(), Qt::Key_Return);
-            else if (c.unicode() < 128)
-                QTest::keyClick(m_window.get(), c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
+        QuickTestSupport::typeKeys(m_window.get(), text);
     }
     void openView(const char* type);
     QString toast() const { return m_context->toast.text(); }
@@ -82,34 +45,17 @@ private:
         return query.executeStep() ? QString::fromStdString(query.getColumn(0).getString()) : QString();
     }
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_view;
 };
 
 void TestExtensionViewScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_context->toast.setHostReady(true);
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen());
 }
 
 void TestExtensionViewScreens::cleanupTestCase()
 {
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestExtensionViewScreens::init()
@@ -130,13 +76,8 @@ void TestExtensionViewScreens::cleanup()
 
 void TestExtensionViewScreens::openView(const char* type)
 {
-    QQmlComponent component(m_engine.get());
-    component.setData(QByteArray("import Stockmere\n") + type + " {}", QUrl());
-    m_view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-        {{QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-         {QStringLiteral("width"), 1100},
-         {QStringLiteral("height"), 760}})));
-    QVERIFY2(m_view, qPrintable(component.errorString()));
+    m_view = create(QByteArray(type) + " {}", QSize(1100, 760));
+    QVERIFY2(m_view, qPrintable(m_createError));
 }
 
 void TestExtensionViewScreens::thresholdDialogRefusesThenSavesAndClears()

@@ -1,15 +1,10 @@
 #include "features/dashboard/controllers/dashboard_controller.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
+#include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
@@ -18,7 +13,7 @@ using TestSupport::await;
 
 // The statistics section as a shopkeeper uses it: the real panel over a real
 // shop database, tapped and typed into.
-class TestStatisticsScreens : public QObject {
+class TestStatisticsScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -30,41 +25,14 @@ private slots:
     void recordTabFiltersAndOpensARecord();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QString textOf(const QString& name) const
     {
         QQuickItem* item = find(name);
         return item ? item->property("text").toString() : QStringLiteral("<%1 not shown>").arg(name);
     }
-    void tap(QQuickItem* item)
-    {
-        QVERIFY(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-    void press(const QString& name)
-    {
-        QQuickItem* button = find(name);
-        QVERIFY2(button && button->isEnabled(), qPrintable(name));
-        QMetaObject::invokeMethod(button, "clicked");
-    }
     void openPanel();
     QObject* panel() const { return m_panel->property("panel").value<QObject*>(); }
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<QQuickItem> m_panel;
     int m_warehouse = 0;
@@ -72,16 +40,7 @@ private:
 
 void TestStatisticsScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen({.toastHostReady = false}));
 
     // Every test's shop is booked before anything stamps the present: the
     // file's record times never go back.
@@ -106,10 +65,7 @@ void TestStatisticsScreens::initTestCase()
 
 void TestStatisticsScreens::cleanupTestCase()
 {
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestStatisticsScreens::init()
@@ -131,15 +87,10 @@ void TestStatisticsScreens::cleanup()
 
 void TestStatisticsScreens::openPanel()
 {
-    QQmlComponent component(m_engine.get());
-    component.setData("import Stockmere\nWarehouseOperationPanel {}", QUrl());
-    m_panel.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-        {{QStringLiteral("dashboard"), QVariant::fromValue(m_dashboard.get())},
-         {QStringLiteral("section"), QStringLiteral("statistics")},
-         {QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-         {QStringLiteral("width"), 1100},
-         {QStringLiteral("height"), 760}})));
-    QVERIFY2(m_panel, qPrintable(component.errorString()));
+    m_panel = create("WarehouseOperationPanel {}", QSize(1100, 760),
+                     {{QStringLiteral("dashboard"), QVariant::fromValue(m_dashboard.get())},
+                      {QStringLiteral("section"), QStringLiteral("statistics")}});
+    QVERIFY2(m_panel, qPrintable(m_createError));
     QTRY_VERIFY(find(QStringLiteral("statsRow_可乐")));
 }
 

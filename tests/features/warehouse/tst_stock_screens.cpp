@@ -1,15 +1,10 @@
 #include "features/dashboard/controllers/dashboard_controller.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
+#include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(StockmerePlugin)
@@ -18,7 +13,7 @@ using TestSupport::await;
 
 // The stock sections as a shopkeeper uses them: the real panel, its dialogs
 // and page, typed into with keys, over a real shop database.
-class TestStockScreens : public QObject {
+class TestStockScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -34,43 +29,7 @@ private slots:
     void stockInPageBooksNewGoods();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
     QObject* popup(const char* name) const { return m_panel->findChild<QObject*>(QLatin1String(name)); }
-    void typeInto(QQuickItem* field, const QString& text)
-    {
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : text) {
-            if (c == QLatin1Char('\r'))
-                QTest::keyClick(m_window.get(), Qt::Key_Return);
-            else if (c.unicode() < 128)
-                QTest::keyClick(m_window.get(), c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-    // The text field inside a labelled field, a quantity field or a bare one.
-    static QQuickItem* textField(QQuickItem* item)
-    {
-        const QVariant inner = item->property("field");
-        return inner.isValid() ? inner.value<QQuickItem*>() : item;
-    }
-    void press(const QString& name)
-    {
-        QQuickItem* button = find(name);
-        QVERIFY2(button && button->isEnabled(), qPrintable(name));
-        QMetaObject::invokeMethod(button, "clicked");
-    }
     double stockOf(const QString& name)
     {
         for (const WarehouseRecord& goods : m_dashboard->inventory()) {
@@ -81,10 +40,6 @@ private:
     }
     void openPanel(const QString& section);
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<DashboardController> m_dashboard;
     std::unique_ptr<QQuickItem> m_panel;
     int m_warehouse = 0;
@@ -92,25 +47,12 @@ private:
 
 void TestStockScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1280, 800);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen({.toastHostReady = false}));
 }
 
 void TestStockScreens::cleanupTestCase()
 {
-    // The window's scene graph goes first and in order, so none of its textures outlive it.
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestStockScreens::init()
@@ -143,15 +85,10 @@ void TestStockScreens::cleanup()
 
 void TestStockScreens::openPanel(const QString& section)
 {
-    QQmlComponent component(m_engine.get());
-    component.setData("import Stockmere\nWarehouseOperationPanel {}", QUrl());
-    m_panel.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-        {{QStringLiteral("dashboard"), QVariant::fromValue(m_dashboard.get())},
-         {QStringLiteral("section"), section},
-         {QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-         {QStringLiteral("width"), 1100},
-         {QStringLiteral("height"), 760}})));
-    QVERIFY2(m_panel, qPrintable(component.errorString()));
+    m_panel = create("WarehouseOperationPanel {}", QSize(1100, 760),
+                     {{QStringLiteral("dashboard"), QVariant::fromValue(m_dashboard.get())},
+                      {QStringLiteral("section"), section}});
+    QVERIFY2(m_panel, qPrintable(m_createError));
     QTRY_VERIFY(find(QStringLiteral("goodsRow_可乐")));
 }
 
@@ -164,14 +101,14 @@ void TestStockScreens::searchFiltersAndTakesAScannerBurst()
     QQuickItem* search = find(QStringLiteral("inventorySearch"));
     QVERIFY(search);
     // Only the remark holds it, in another case.
-    typeInto(search, QStringLiteral("fragile"));
+    typeAtCursor(search, QStringLiteral("fragile"));
     QCOMPARE(model->property("goodsCount").toInt(), 1);
     QVERIFY(find(QStringLiteral("goodsRow_雪碧")));
     press(QStringLiteral("inventorySearchClear"));
     QCOMPARE(search->property("text").toString(), QString());
     QCOMPARE(model->property("goodsCount").toInt(), 4);
     // A keyboard-wedge scanner types the code and Enter in one burst.
-    typeInto(search, QStringLiteral("6901234567892\r"));
+    typeAtCursor(search, QStringLiteral("6901234567892\r"));
     QCOMPARE(model->property("goodsCount").toInt(), 1);
     QVERIFY(find(QStringLiteral("goodsRow_可乐")));
     // A kind whose goods are all filtered out is selected on the rail without scrolling.
@@ -213,13 +150,13 @@ void TestStockScreens::stockOutDialogRefusesAndKeepsEntries()
     QTRY_VERIFY(dialog->property("opened").toBool());
     QQuickItem* quantity = field.isEmpty() ? nullptr : textField(find(field));
     if (quantity) {
-        typeInto(quantity, typed);
+        typeAtCursor(quantity, typed);
         if (!leave)
             QTest::keyClick(m_window.get(), Qt::Key_Return);
     }
     if (leave || !quantity) {
         // Leaving the field applies its maximum.
-        typeInto(textField(find(QStringLiteral("stockOutRemark"))), QStringLiteral("x"));
+        typeAtCursor(textField(find(QStringLiteral("stockOutRemark"))), QStringLiteral("x"));
         press(QStringLiteral("stockOutConfirm"));
     }
     const auto failure = [this] {
@@ -263,7 +200,7 @@ void TestStockScreens::restockDialogBooks()
     QTRY_VERIFY(dialog->property("opened").toBool());
     QQuickItem* quantity = find(QStringLiteral("restockQuantity"));
     QVERIFY(quantity);
-    typeInto(textField(quantity), QStringLiteral("3"));
+    typeAtCursor(textField(quantity), QStringLiteral("3"));
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_COMPARE(stockOf(QStringLiteral("可乐")), 8.0);
@@ -282,10 +219,10 @@ void TestStockScreens::stockInPageBooksNewGoods()
     press(QStringLiteral("stockInConfirm"));
     QTRY_COMPARE(controller->property("failure").toString(), QStringLiteral("请选择商品种类"));
     controller->setProperty("kind", QStringLiteral("饮料"));
-    typeInto(textField(find(QStringLiteral("stockInName"))), QStringLiteral("苏打水"));
+    typeAtCursor(textField(find(QStringLiteral("stockInName"))), QStringLiteral("苏打水"));
     QQuickItem* quantity = textField(find(QStringLiteral("stockInQuantity")));
     quantity->setProperty("text", QString());
-    typeInto(quantity, QStringLiteral("１２"));
+    typeAtCursor(quantity, QStringLiteral("１２"));
     QCOMPARE(quantity->property("text").toString(), QStringLiteral("12"));
     press(QStringLiteral("stockInConfirm"));
     QMetaObject::invokeMethod(find(QStringLiteral("stockInConfirm")), "clicked");

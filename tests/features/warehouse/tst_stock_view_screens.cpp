@@ -4,13 +4,7 @@
 #include "support/quick_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <SQLiteCpp/Database.h>
@@ -20,7 +14,7 @@ Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
 // The stock-taking view with its log page, the transfer view and the goods
 // sorting view, loaded as the extension hub shows them and pressed by name.
-class TestStockViewScreens : public QObject {
+class TestStockViewScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -34,22 +28,8 @@ private slots:
     void sortingByDraggingTheHandles();
 
 private:
-    QQuickItem* find(const QString& name) const
-    {
-        return QuickTestSupport::findIn(m_window->contentItem(), name);
-    }
     QObject* popup(const char* name) const { return m_view->findChild<QObject*>(QLatin1String(name)); }
     QObject* controller() const { return m_view->property("controller").value<QObject*>(); }
-    void typeInto(QQuickItem* field, const QString& text)
-    {
-        QVERIFY(QuickTestSupport::typeInto(m_window.get(), field, text));
-    }
-    void press(const QString& name)
-    {
-        QQuickItem* button = find(name);
-        QVERIFY2(button && button->isEnabled(), qPrintable(name));
-        QMetaObject::invokeMethod(button, "clicked");
-    }
     QString textOf(const QString& name) const
     {
         QQuickItem* item = find(name);
@@ -75,44 +55,22 @@ private:
     void openView(const char* type)
     {
         m_context->toast.hide();
-        QQmlComponent component(m_engine.get());
-        component.setData(QByteArray("import Stockmere\n") + type + " {}", QUrl());
-        m_view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
-            {{QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-             {QStringLiteral("width"), 1000},
-             {QStringLiteral("height"), 760}})));
-        QVERIFY2(m_view, qPrintable(component.errorString()));
+        m_view = create(QByteArray(type) + " {}", QSize(1000, 760));
+        QVERIFY2(m_view, qPrintable(m_createError));
         QTRY_VERIFY(!controller()->property("loading").toBool() && !controller()->property("loadingKinds").toBool());
     }
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_view;
 };
 
 void TestStockViewScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_context->toast.setHostReady(true);
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1000, 760);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen({.window = QSize(1000, 760)}));
 }
 
 void TestStockViewScreens::cleanupTestCase()
 {
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestStockViewScreens::init()

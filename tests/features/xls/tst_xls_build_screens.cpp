@@ -2,16 +2,12 @@
 #include "features/xls/controllers/xls_opened_file_router.h"
 #include "export/xlsx_reader.h"
 #include "features/warehouse/data/warehouse_repository.h"
+#include "support/quick_test_support.h"
 #include "support/test_support.h"
 #include "support/xlsx_test_support.h"
 #include "ui/app_context.h"
 
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQmlEngineExtensionPlugin>
-#include <QQuickItem>
-#include <QQuickStyle>
-#include <QQuickWindow>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,7 +19,7 @@ Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
 // The import view as a shopkeeper uses it, through the real QML over a real
 // shop database; and the road of a workbook the system asks us to open.
-class TestXlsBuildScreens : public QObject {
+class TestXlsBuildScreens : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
@@ -39,23 +35,6 @@ private slots:
     void openedFilesWaitForASignedInPage();
 
 private:
-    QQuickItem* find(const QString& name) const { return findIn(m_window->contentItem(), name); }
-    static QQuickItem* findIn(QQuickItem* item, const QString& name)
-    {
-        if (item->objectName() == name && item->isVisible())
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = findIn(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    void press(const QString& name)
-    {
-        QQuickItem* button = find(name);
-        QVERIFY2(button && button->isEnabled(), qPrintable(name));
-        QMetaObject::invokeMethod(button, "clicked");
-    }
     bool enabled(const QString& name) const
     {
         QQuickItem* item = find(name);
@@ -75,19 +54,15 @@ private:
     // The view on its own in the window, for `warehouse`.
     XlsBuildController* openView(const QString& path = {}, int warehouse = 1, const QString& type = "XlsBuildView")
     {
-        QQmlComponent component(m_engine.get());
-        component.setData(("import Stockmere\n" + type + " {}").toUtf8(), QUrl());
-        QVariantMap properties{{QStringLiteral("parent"), QVariant::fromValue(m_window->contentItem())},
-                               {QStringLiteral("width"), 1000},
-                               {QStringLiteral("height"), 700}};
+        QVariantMap properties;
         if (type == QLatin1String("XlsBuildView")) {
             properties.insert(QStringLiteral("warehouseId"), warehouse);
             properties.insert(QStringLiteral("initialPath"), path);
         } else {
             properties.insert(QStringLiteral("routeExtra"), path);
         }
-        m_view.reset(qobject_cast<QQuickItem*>(component.createWithInitialProperties(properties)));
-        [&] { QVERIFY2(m_view, qPrintable(component.errorString())); }();
+        m_view = create((type + " {}").toUtf8(), QSize(1000, 700), properties);
+        [&] { QVERIFY2(m_view, qPrintable(m_createError)); }();
         if (!m_view)
             return nullptr;
         QQuickItem* view = type == QLatin1String("XlsBuildView") ? m_view.get()
@@ -101,35 +76,19 @@ private:
         return m_messages && !m_messages->isEmpty() ? m_messages->last().first().toString() : QString();
     }
 
-    QTemporaryDir m_support;
-    std::unique_ptr<AppContext> m_context;
-    std::unique_ptr<QQmlEngine> m_engine;
-    std::unique_ptr<QQuickWindow> m_window;
     std::unique_ptr<QQuickItem> m_view;
     std::unique_ptr<QSignalSpy> m_messages;
 };
 
 void TestXlsBuildScreens::initTestCase()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    m_context = std::make_unique<AppContext>(m_support.path(), AppContext::CredentialStore::KeyFileOnly);
-    m_context->useServer(QStringLiteral("http://127.0.0.1:9"));
-    m_context->registerWithQml();
-    m_engine = std::make_unique<QQmlEngine>();
-    AppContext::configureEngine(*m_engine);
-    m_window = std::make_unique<QQuickWindow>();
-    m_window->resize(1100, 760);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(setUpScreen({.window = QSize(1100, 760), .toastHostReady = false}));
     WarehouseRepository(m_context->database).addStockIn(QStringLiteral("饮料"), QStringLiteral("可乐"), {}, 1, 10, 2, 3);
 }
 
 void TestXlsBuildScreens::cleanupTestCase()
 {
-    m_window->close();
-    m_window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_engine.reset();
+    tearDownScreen();
 }
 
 void TestXlsBuildScreens::cleanup()
