@@ -61,9 +61,37 @@ void OperationPasswordStore::load()
     }
     if (const auto it = json.find(kLegacyKey); it != json.end() && it->is_string()) {
         const QString legacy = QString::fromStdString(it->get<std::string>()).trimmed();
+        // A clear-text password is not left on disk: it is hashed at once.
+        auto migrated = json;
+        m_password.reset();
         if (!legacy.isEmpty())
-            m_password = Stored {{}, {}, 0, legacy};
+            m_password = hashed(legacy);
+        writeMembers(migrated, m_password);
+        m_store.save(migrated);
     }
+}
+
+OperationPasswordStore::Stored OperationPasswordStore::hashed(const QString& trimmed) const
+{
+    Stored stored;
+    stored.salt.resize(kSaltBytes);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(stored.salt.data()), kSaltBytes) != 1)
+        qFatal("no random bytes for the operation password salt");
+    stored.iterations = m_iterations;
+    stored.hash = derive(trimmed, stored.salt, stored.iterations);
+    return stored;
+}
+
+void OperationPasswordStore::writeMembers(nlohmann::ordered_json& json, const std::optional<Stored>& stored)
+{
+    for (const char* key : {kLegacyKey, kSaltKey, kHashKey, kIterationsKey, kKdfKey})
+        json.erase(key);
+    if (!stored)
+        return;
+    json[kKdfKey] = kKdfName;
+    json[kIterationsKey] = stored->iterations;
+    json[kSaltKey] = stored->salt.toBase64().toStdString();
+    json[kHashKey] = stored->hash.toBase64().toStdString();
 }
 
 bool OperationPasswordStore::hasPassword()
@@ -78,8 +106,6 @@ bool OperationPasswordStore::verify(const QString& input)
     if (!m_password)
         return false;
     const QString trimmed = input.trimmed();
-    if (m_password->hash.isEmpty())
-        return trimmed == m_password->legacy;
     const QByteArray candidate = derive(trimmed, m_password->salt, m_password->iterations);
     return candidate.size() == m_password->hash.size()
         && CRYPTO_memcmp(candidate.constData(), m_password->hash.constData(), size_t(candidate.size())) == 0;
@@ -90,24 +116,20 @@ void OperationPasswordStore::setPassword(const QString& password)
     load();
     const QString trimmed = password.trimmed();
     auto json = m_store.load();
-    for (const char* key : {kLegacyKey, kSaltKey, kHashKey, kIterationsKey, kKdfKey})
-        json.erase(key);
     m_password.reset();
-    if (!trimmed.isEmpty()) {
-        Stored stored;
-        stored.salt.resize(kSaltBytes);
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(stored.salt.data()), kSaltBytes) != 1)
-            qFatal("no random bytes for the operation password salt");
-        stored.iterations = m_iterations;
-        stored.hash = derive(trimmed, stored.salt, stored.iterations);
-        json[kKdfKey] = kKdfName;
-        json[kIterationsKey] = stored.iterations;
-        json[kSaltKey] = stored.salt.toBase64().toStdString();
-        json[kHashKey] = stored.hash.toBase64().toStdString();
-        m_password = stored;
-    }
+    if (!trimmed.isEmpty())
+        m_password = hashed(trimmed);
+    writeMembers(json, m_password);
     m_store.save(json);
     emit changed();
+}
+
+bool OperationPasswordStore::changePassword(const QString& current, const QString& next)
+{
+    if (hasPassword() && !verify(current))
+        return false;
+    setPassword(next);
+    return true;
 }
 
 QByteArray OperationPasswordStore::derive(const QString& password, const QByteArray& salt, int iterations)

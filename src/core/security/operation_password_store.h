@@ -9,8 +9,8 @@
 
 // The device's operation password, which guards a few destructive actions.
 // Kept in "security.json" as a random salt and a PBKDF2 hash; a clear-text
-// "opPassword" written by an earlier version still counts until the next set.
-// The file is read once; afterwards the cache answers.
+// "opPassword" written by an earlier version is replaced by the hashed form the
+// first time the file is read. The file is read once; afterwards the cache answers.
 class OperationPasswordStore : public QObject {
     Q_OBJECT
 
@@ -27,7 +27,11 @@ public:
     Q_INVOKABLE bool hasPassword();
     Q_INVOKABLE bool verify(const QString& input);
     // Trims; an empty result clears the password. Callers check the rule first.
-    Q_INVOKABLE void setPassword(const QString& password);
+    // For first setting and tests: the screens change it through changePassword.
+    void setPassword(const QString& password);
+    // Whoever stands at the till must know the current password to change or
+    // clear it: false, and nothing changes, when one is set and `current` is wrong.
+    Q_INVOKABLE bool changePassword(const QString& current, const QString& next);
 
     bool loaded() const { return m_loaded; }
 
@@ -39,9 +43,11 @@ private:
         QByteArray salt;
         QByteArray hash;
         int iterations = 0;
-        QString legacy;  // clear text from an earlier version
     };
     void load();
+    // The hashed form of a password, and the file members that hold it.
+    Stored hashed(const QString& trimmed) const;
+    static void writeMembers(nlohmann::ordered_json& json, const std::optional<Stored>& stored);
     static QByteArray derive(const QString& password, const QByteArray& salt, int iterations);
 
     JsonFileStore m_store;

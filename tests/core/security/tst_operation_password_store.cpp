@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +34,7 @@ private slots:
     void legacyClearText_data();
     void legacyClearText();
     void fileReadOnce();
+    void changeNeedsTheCurrentPassword();
 };
 
 void TestOperationPasswordStore::passwordRule_data()
@@ -144,6 +146,15 @@ void TestOperationPasswordStore::legacyClearText()
     QCOMPARE(store.hasPassword(), hasPassword);
     QCOMPARE(store.verify(accepted), hasPassword);
     QVERIFY(!store.verify(QStringLiteral("9999")));
+    // The first reading leaves no clear text on disk: a legacy text is hashed at once.
+    if (file.startsWith(R"({"opPassword": ")")) {
+        const QJsonObject migrated = fileObject(dir);
+        QVERIFY(!migrated.contains("opPassword"));
+        QCOMPARE(migrated.contains("opPasswordHash"), hasPassword);
+        QVERIFY(!readAll(dir.filePath(OperationPasswordStore::kFileName)).contains("2580"));
+        OperationPasswordStore again(dir.path(), kRounds);
+        QCOMPARE(again.verify(accepted), hasPassword);
+    }
 
     // The next setting replaces the clear text by the hashed form.
     store.setPassword(QStringLiteral("7777"));
@@ -168,6 +179,28 @@ void TestOperationPasswordStore::fileReadOnce()
     QVERIFY(writeAll(path, "{}"));
     QVERIFY(store.hasPassword());
     QVERIFY(store.verify(QStringLiteral("1357")));
+}
+
+void TestOperationPasswordStore::changeNeedsTheCurrentPassword()
+{
+    QTemporaryDir dir;
+    OperationPasswordStore store(dir.path(), kRounds);
+    QSignalSpy changed(&store, &OperationPasswordStore::changed);
+    // Nothing set yet: the first password needs nothing.
+    QVERIFY(store.changePassword(QString(), QStringLiteral("1234")));
+    QVERIFY(store.verify(QStringLiteral("1234")));
+    QCOMPARE(changed.size(), 1);
+    // A wrong current password neither changes nor clears it.
+    QVERIFY(!store.changePassword(QStringLiteral("0000"), QStringLiteral("5678")));
+    QVERIFY(!store.changePassword(QString(), QString()));
+    QVERIFY(store.verify(QStringLiteral("1234")));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(store.changePassword(QStringLiteral(" 1234 "), QStringLiteral("5678")));
+    QVERIFY(store.verify(QStringLiteral("5678")));
+    QVERIFY(store.changePassword(QStringLiteral("5678"), QString()));
+    QVERIFY(!store.hasPassword());
+    OperationPasswordStore reread(dir.path(), kRounds);
+    QVERIFY(!reread.hasPassword());
 }
 
 QTEST_GUILESS_MAIN(TestOperationPasswordStore)
