@@ -7,6 +7,9 @@
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
 
+#include "security/operation_password_store.h"
+#include "ui/operation_guard.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -77,6 +80,7 @@ private slots:
     void stockOutChecks();
     void stockOutStartsAtPurchasePriceAndCountsSerialsInOrder();
     void stockOutBooksOnceAndKeepsARefusal();
+    void stockOutAsksTheOperationPassword();
     void restockChecks_data();
     void restockChecks();
     void restockRefusesSerialCodesHeldAnywhere();
@@ -192,6 +196,51 @@ void TestBookingControllers::stockOutBooksOnceAndKeepsARefusal()
     QCOMPARE(finished.size(), 1);
     QVERIFY2(dialog.failure().startsWith(QStringLiteral("出库失败：Bad state: ")), qPrintable(dialog.failure()));
     QCOMPARE(dialog.quantity(), QStringLiteral("2"));
+    QCOMPARE(shop.stockOutRecords(), 2);
+}
+
+void TestBookingControllers::stockOutAsksTheOperationPassword()
+{
+    Shop shop;
+    OperationPasswordStore store(shop.dir.path(), 1000);
+    store.setPassword(QStringLiteral("2580"));
+    OperationGuard guard;
+    guard.setStore(&store);
+    StockOutDialogController dialog;
+    dialog.setProperty("dashboard", QVariant::fromValue(&shop.dashboard));
+    dialog.setProperty("guard", QVariant::fromValue(&guard));
+    QSignalSpy finished(&dialog, &StockOutDialogController::finished);
+    dialog.start(QStringLiteral("饮料"), QStringLiteral("可乐"));
+    dialog.setQuantity(QStringLiteral("1"));
+
+    // A cancelled prompt books nothing and leaves the form open; presses meanwhile wait.
+    dialog.submit();
+    QTRY_VERIFY(guard.promptOpen());
+    QCOMPARE(guard.action(), QStringLiteral("出库"));
+    QVERIFY(dialog.busy());
+    dialog.submit();
+    guard.cancel();
+    QTRY_VERIFY(!dialog.busy());
+    QCOMPARE(shop.stockOutRecords(), 0);
+    QVERIFY(finished.isEmpty());
+
+    // A wrong password keeps asking; the right one books once.
+    dialog.submit();
+    QTRY_VERIFY(guard.promptOpen());
+    guard.submit(QStringLiteral("0000"));
+    QVERIFY(guard.wrongPassword());
+    QCOMPARE(shop.stockOutRecords(), 0);
+    guard.submit(QStringLiteral("2580"));
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(shop.stockOutRecords(), 1);
+
+    // Without a password the stock out books at once.
+    store.setPassword(QString());
+    dialog.start(QStringLiteral("饮料"), QStringLiteral("可乐"));
+    dialog.setQuantity(QStringLiteral("1"));
+    dialog.submit();
+    QTRY_COMPARE(finished.size(), 2);
+    QVERIFY(!guard.promptOpen());
     QCOMPARE(shop.stockOutRecords(), 2);
 }
 

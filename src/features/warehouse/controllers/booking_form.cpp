@@ -11,7 +11,8 @@ void BookingForm::refuse(const QString& text)
     emit toastRequested(text);
 }
 
-QCoro::Task<> BookingForm::runBooking(std::function<QCoro::Task<>()> booking, QString failurePrefix)
+QCoro::Task<> BookingForm::runBooking(std::function<QCoro::Task<>()> booking, QString failurePrefix,
+                                      QString guardAction)
 {
     if (!canBook())
         co_return;
@@ -19,6 +20,18 @@ QCoro::Task<> BookingForm::runBooking(std::function<QCoro::Task<>()> booking, QS
     m_busy = true;
     m_failure.clear();
     emit changed();
+    if (!guardAction.isEmpty() && m_guard) {
+        QCoro::Task<bool> asking = m_guard->confirm(guardAction);
+        const bool confirmed = co_await std::move(asking);
+        if (!self)
+            co_return;
+        if (!confirmed) {
+            // Not confirmed: the form stays as it was, to try again or leave.
+            m_busy = false;
+            emit changed();
+            co_return;
+        }
+    }
     std::exception_ptr failure;
     try {
         co_await booking();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ui/operation_guard.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -17,12 +20,20 @@ class BookingForm : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     // The last refusal or failure, shown in the form until the next try.
     Q_PROPERTY(QString failure READ failure NOTIFY changed)
+    Q_PROPERTY(OperationGuard* guard READ guard WRITE setGuard NOTIFY changed)
 
 public:
     using QObject::QObject;
 
     bool busy() const { return m_busy; }
     QString failure() const { return m_failure; }
+    // When set, a booking asks it first (with `guardAction` as the prompt's action).
+    OperationGuard* guard() const { return m_guard; }
+    void setGuard(OperationGuard* guard)
+    {
+        m_guard = guard;
+        emit changed();
+    }
 
 signals:
     void changed();
@@ -37,12 +48,16 @@ protected:
     void reopen() { m_booked = false; }
     // A check refused the entries: the form keeps them and says why.
     void refuse(const QString& text);
-    // Runs one booking; a failure reads `failurePrefix` and the reason.
-    QCoro::Task<> runBooking(std::function<QCoro::Task<>()> booking, QString failurePrefix);
+    // Runs one booking; a failure reads `failurePrefix` and the reason. With a
+    // guard and an action, the operation password is asked first, inside the
+    // busy time, so a second press meanwhile books nothing.
+    QCoro::Task<> runBooking(std::function<QCoro::Task<>()> booking, QString failurePrefix,
+                             QString guardAction = {});
 
     QString m_failure;
 
 private:
+    QPointer<OperationGuard> m_guard;
     bool m_busy = false;
     bool m_booked = false;
 };

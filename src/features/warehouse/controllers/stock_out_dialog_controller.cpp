@@ -323,5 +323,7 @@ QCoro::Task<> StockOutDialogController::book(StockOutInput input)
     const QPointer<DashboardController> dashboard = m_dashboard;
     if (!dashboard)
         co_return;
-    co_await runBooking([&] { return dashboard->onStockOut(std::move(input)); }, QStringLiteral("出库失败："));
+    // The settings promise that stock out asks the operation password.
+    co_await runBooking([&] { return dashboard->onStockOut(std::move(input)); }, QStringLiteral("出库失败："),
+                        QStringLiteral("出库"));
 }

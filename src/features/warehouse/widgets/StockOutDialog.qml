@@ -36,10 +36,21 @@ Dialog {
         objectName: "stockOutController"
         dashboard: root.dashboard
         isZh: AppStrings.isZh
+        guard: stockOutGuard
         onToastRequested: (text) => AppToast.show(text)
         onFinished: { root.close(); root.booked() }
     }
     readonly property alias controller: controller
+    OperationGuard {
+        id: stockOutGuard
+        store: OperationPasswordStore
+        active: root.visible
+    }
+    PasswordPromptDialog {
+        objectName: "stockOutPasswordPrompt"
+        parent: Overlay.overlay
+        guard: stockOutGuard
+    }
 
     contentItem: Flickable {
         implicitHeight: body.implicitHeight
