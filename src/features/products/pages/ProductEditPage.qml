@@ -108,7 +108,15 @@ Popup {
                     implicitHeight: 24
                     radius: 12
                     color: Qt.rgba(root.badgeColor.r, root.badgeColor.g, root.badgeColor.b, 0.12)
-                    Text { id: badgeLabel; anchors.centerIn: parent; text: controller.badgeText; color: root.badgeColor; font.pixelSize: 12; font.bold: true }
+                    Text {
+                        id: badgeLabel
+                        anchors.centerIn: parent
+                        text: controller.badgeText
+                        // Indigo and deep purple need their light tones to read on a dark card.
+                        color: AppTheme.isDark ? Qt.lighter(root.badgeColor, 1.7) : root.badgeColor
+                        font.pixelSize: 12
+                        font.bold: true
+                    }
                 }
                 Item { Layout.fillWidth: true }
                 AppSpinner {
