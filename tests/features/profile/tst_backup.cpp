@@ -6,6 +6,7 @@
 #include "sync/download_service.h"
 #include "sync/icon_store.h"
 #include "support/auth_test_support.h"
+#include "support/quick_test_support.h"
 #include "support/test_support.h"
 #include "ui/app_database.h"
 
@@ -97,10 +98,12 @@ struct Device {
 
 } // namespace
 
-class TestBackup : public QObject {
+class TestBackup : public QuickTestSupport::QmlScreenTest {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QVERIFY(setUpScreen()); }
+    void cleanupTestCase() { tearDownScreen(); }
     void encryptionLength_data();
     void encryptionLength();
     void exportDecryptsWithOpenssl();
@@ -112,6 +115,7 @@ private slots:
     void restoreRoundTrip();
     void restoreRefusesBadFiles_data();
     void restoreRefusesBadFiles();
+    void profileEntry();
 };
 
 void TestBackup::encryptionLength_data()
@@ -323,5 +327,47 @@ void TestBackup::restoreRefusesBadFiles()
     QVERIFY(!device.controller.busy());
 }
 
-QTEST_GUILESS_MAIN(TestBackup)
+// The profile page's entry: a clerk gets the notice; a manager gets the save
+// dialog, and cancelling it leaves no backup behind.
+void TestBackup::profileEntry()
+{
+    UserModel user;
+    user.managerId = QStringLiteral("m1");
+    user.userToken = QStringLiteral("t");
+    user.isLogin = true;
+    user.isClerk = true;
+    m_context->authStorage.save(user);
+    m_context->authModel.restore();
+    auto page = create("ProfilePage {}", QSize(1280, 800));
+    QVERIFY2(page, qPrintable(m_createError));
+    auto* controller = page->findChild<BackupController*>(QStringLiteral("backupController"));
+    QVERIFY(controller);
+    QTemporaryDir exports;
+    controller->setExportFolder(exports.path());
+    controller->setProperty("askForLocation", true);
+    auto* notice = page->findChild<QObject*>(QStringLiteral("backupClerkNotice"));
+    auto* dialog = page->findChild<QObject*>(QStringLiteral("backupSaveDialog"));
+    QVERIFY(notice && dialog);
+
+    QTRY_VERIFY(find(QStringLiteral("exportBackupEntry")));
+    press(QStringLiteral("exportBackupEntry"));
+    QTRY_VERIFY(notice->property("visible").toBool());
+    QVERIFY(!dialog->property("visible").toBool());
+    QVERIFY(QDir(exports.path()).isEmpty());
+    QMetaObject::invokeMethod(notice, "close");
+    QTRY_VERIFY(!notice->property("visible").toBool());
+
+    user.isClerk = false;
+    m_context->authStorage.save(user);
+    m_context->authModel.restore();
+    press(QStringLiteral("exportBackupEntry"));
+    QTRY_VERIFY(dialog->property("visible").toBool());
+    QVERIFY(!find(QStringLiteral("exportBackupEntry"))->isEnabled());
+    QCOMPARE(QDir(exports.path()).entryList(QDir::Files), QStringList {WarehouseExportService::kFileName});
+    QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+    QTRY_VERIFY(!controller->busy());
+    QVERIFY(QDir(exports.path()).isEmpty());
+}
+
+QTEST_MAIN(TestBackup)
 #include "tst_backup.moc"

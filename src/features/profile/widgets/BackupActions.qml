@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Dialogs
 import Stockmere
+import Stockmere.State
 
 // The backup's dialogs around a BackupController: the clerk notice, where to
 // save an export, which backup to restore and the confirmation. A screen
