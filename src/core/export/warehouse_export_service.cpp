@@ -115,14 +115,20 @@ QCoro::Task<QString> WarehouseExportService::exportHzt()
     m_database.backupTo(snapshot);
     const QString target = QDir(m_folder).filePath(kFileName);
     // Reading, encrypting and writing a large shop's file are done off the UI thread.
-    QFuture<void> writing = QtConcurrent::run([work, snapshot, target, key = m_key] {
-        const auto cipher = runCipher(key, readWhole(snapshot), true);
-        if (!cipher)
-            throw std::runtime_error("the backup key must be at least 16 bytes");
-        writeWhole(target, *cipher);
+    QFuture<QString> writing = QtConcurrent::run([work, snapshot, target, key = m_key]() -> QString {
+        try {
+            const auto cipher = runCipher(key, readWhole(snapshot), true);
+            if (!cipher)
+                return QStringLiteral("the backup key must be at least 16 bytes");
+            writeWhole(target, *cipher);
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+        return {};
     });
-    co_await writing;
-    writing.waitForFinished(); // rethrows what the worker threw
+    const QString failure = co_await writing;
+    if (!failure.isEmpty())
+        throw std::runtime_error(failure.toStdString());
     co_return target;
 }
 
