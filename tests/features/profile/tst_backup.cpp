@@ -116,6 +116,10 @@ private slots:
     void restoreRefusesBadFiles_data();
     void restoreRefusesBadFiles();
     void profileEntry();
+
+private:
+    // Kept until the window goes: its textures go with the window's scene graph.
+    std::unique_ptr<QQuickItem> m_page;
 };
 
 void TestBackup::encryptionLength_data()
@@ -338,7 +342,8 @@ void TestBackup::profileEntry()
     user.isClerk = true;
     m_context->authStorage.save(user);
     m_context->authModel.restore();
-    auto page = create("ProfilePage {}", QSize(1280, 800));
+    m_page = create("ProfilePage {}", QSize(1280, 800));
+    QQuickItem* page = m_page.get();
     QVERIFY2(page, qPrintable(m_createError));
     auto* controller = page->findChild<BackupController*>(QStringLiteral("backupController"));
     QVERIFY(controller);
