@@ -306,6 +306,17 @@ void shootExtensions(QQuickWindow* window, const QString& suffix, const std::fun
     }
 }
 
+// The backup's clerk notice and restore confirmation, over the profile page.
+void shootBackupDialogs(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save)
+{
+    openPopup(window, "backupClerkNotice");
+    save(QStringLiteral("profile_backup_clerk") + suffix);
+    closePopup(window, "backupClerkNotice");
+    openPopup(window, "backupRestoreConfirm");
+    save(QStringLiteral("profile_backup_restore") + suffix);
+    closePopup(window, "backupRestoreConfirm");
+}
+
 void shootStatistics(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save)
 {
     QObject* controller = findObject(window->contentItem(), QStringLiteral("operationPanelController"));
@@ -1088,6 +1099,7 @@ int main(int argc, char** argv)
                 context.router.push(AppRouter::kProfile);
                 waitFor([&] { return context.profileDataModel.loaded() && !context.profileDataModel.loading(); }, 5000);
                 save(QStringLiteral("profile") + suffix);
+                shootBackupDialogs(window, suffix, save);
                 press(window, "teamEntry");
                 waitFor([&] { return isShown(window, "staffList"); }, 3000);
                 save(QStringLiteral("profile_team") + suffix);

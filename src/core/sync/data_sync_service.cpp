@@ -133,6 +133,13 @@ void DataSyncService::bumpGeneration()
     emit changed();
 }
 
+void DataSyncService::announceDatabaseReplaced()
+{
+    QFile::remove(QDir(m_database.supportDirectory()).filePath(kUploadedFile));
+    emit databaseReplaced();
+    bumpGeneration();
+}
+
 void DataSyncService::setUploadingUi(bool on)
 {
     m_overlayTimer.stop();

@@ -76,6 +76,9 @@ public:
     void setDebounceMs(int ms) { m_uploadTimer.setInterval(ms); }
     void setOverlayMs(int ms) { m_overlayTimer.setInterval(ms); }
     void setUnpackLimits(const ZipService::UnpackLimits& limits) { m_unpackLimits = limits; }
+    // "FMDB.db" was replaced from elsewhere (a restored backup): screens reload
+    // as after a download, and the file no longer counts as the one last sent.
+    void announceDatabaseReplaced();
 
 signals:
     void changed();

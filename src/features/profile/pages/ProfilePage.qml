@@ -13,6 +13,10 @@ Rectangle {
 
     color: AppTheme.pageBackground
 
+    BackupActions {
+        id: backupActions
+    }
+
     TeamController {
         id: teamController
         profileData: ProfileDataModel
@@ -263,10 +267,12 @@ Rectangle {
                                 onClicked: root.openTeam()
                             }
                             ProfileEntryRow {
+                                objectName: "exportBackupEntry"
                                 iconName: "file_download"
                                 label: AppStrings.text("导出仓库数据", "Export Warehouse Data")
                                 description: AppStrings.text("导出 .hzt 备份文件", "Export .hzt backup")
-                                enabled: false
+                                enabled: !backupActions.busy
+                                onClicked: backupActions.exportBackup()
                             }
                         }
 
