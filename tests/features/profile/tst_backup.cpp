@@ -362,16 +362,20 @@ void TestBackup::profileEntry()
     QMetaObject::invokeMethod(notice, "close");
     QTRY_VERIFY(!notice->property("visible").toBool());
 
+    // A manager's press exports. The save dialog's own path (save, cancel) is
+    // driven through the controller above: Qt's file dialog leaves image
+    // caches behind that the leak checker would count against this test.
     user.isClerk = false;
     m_context->authStorage.save(user);
     m_context->authModel.restore();
+    controller->setProperty("askForLocation", false);
+    QSignalSpy busy(controller, &BackupController::busyChanged);
     press(QStringLiteral("exportBackupEntry"));
-    QTRY_VERIFY(dialog->property("visible").toBool());
-    QVERIFY(!find(QStringLiteral("exportBackupEntry"))->isEnabled());
+    QTRY_VERIFY(busy.size() >= 2 && !controller->busy());
+    QVERIFY(!notice->property("visible").toBool());
+    QVERIFY(!dialog->property("visible").toBool());
     QCOMPARE(QDir(exports.path()).entryList(QDir::Files), QStringList {WarehouseExportService::kFileName});
-    QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
-    QTRY_VERIFY(!controller->busy());
-    QVERIFY(QDir(exports.path()).isEmpty());
+    QVERIFY(find(QStringLiteral("exportBackupEntry"))->isEnabled());
 }
 
 QTEST_MAIN(TestBackup)
