@@ -74,16 +74,6 @@ QByteArray buildWorkbook(const PurchaseSalesData& data)
     return written.readAll();
 }
 
-QString uniquePath(const QString& folder, const QDateTime& time)
-{
-    const QDir dir(folder);
-    const QString stem = QStringLiteral("进销关系-") + StatisticsExcelExporter::timeStamp(time);
-    QString path = dir.filePath(stem + QStringLiteral(".xlsx"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".xlsx"));
-    return path;
-}
-
 StatisticsExportResult exportTo(const PurchaseSalesData& data, const QStringList& folders, const QDateTime& time)
 {
     QByteArray bytes;
@@ -95,7 +85,8 @@ StatisticsExportResult exportTo(const PurchaseSalesData& data, const QStringList
     for (const QString& folder : folders) {
         if (folder.isEmpty())
             continue;
-        const QString path = uniquePath(folder, time);
+        const QString path = StatisticsExcelExporter::freePath(
+            folder, QStringLiteral("进销关系-") + StatisticsExcelExporter::timeStamp(time), QStringLiteral("%1-%2.xlsx"));
         if (StatisticsExcelExporter::writeFileTo(bytes, path)) {
             qCWarning(lcPartyExport).noquote() << "cannot write into" << folder;
             continue;

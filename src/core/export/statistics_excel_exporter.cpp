@@ -323,6 +323,15 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
     return written.readAll();
 }
 
+QString StatisticsExcelExporter::freePath(const QString& folder, const QString& stem, const QString& numbered)
+{
+    const QDir dir(folder);
+    QString path = dir.filePath(stem + QStringLiteral(".xlsx"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = dir.filePath(numbered.arg(stem).arg(n));
+    return path;
+}
+
 std::optional<QString> StatisticsExcelExporter::writeFileTo(const QByteArray& bytes, const QString& path)
 {
     const QString failure = QStringLiteral("无法写入 %1").arg(QDir::toNativeSeparators(path));

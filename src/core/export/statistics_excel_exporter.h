@@ -96,6 +96,9 @@ public:
                                              const QStringList& folders);
     // Replaces `path` atomically, creating its folder; the user text on failure.
     static std::optional<QString> writeFileTo(const QByteArray& bytes, const QString& path);
+    // `stem`.xlsx in `folder`, or, while that is taken, `numbered` with the stem
+    // and 2, 3, … ("%1-%2.xlsx"), so an export never replaces an earlier one.
+    static QString freePath(const QString& folder, const QString& stem, const QString& numbered);
 
     // The workbook itself, pictures given per record (empty: none). Throws
     // std::runtime_error with the user text when the writer fails.

@@ -63,16 +63,6 @@ QByteArray build(const QList<InventoryWarningItem>& items, const QDateTime& time
     return written.readAll();
 }
 
-QString freePath(const QString& folder, const QDateTime& time)
-{
-    const QString stem = kFilePrefix + StatisticsExcelExporter::timeStamp(time);
-    const QDir dir(folder);
-    QString path = dir.filePath(stem + QStringLiteral(".xlsx"));
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = dir.filePath(stem + QStringLiteral(" (%1).xlsx").arg(n));
-    return path;
-}
-
 StatisticsExportResult write(const QList<InventoryWarningItem>& items, const QString& folder, const QDateTime& time)
 {
     QByteArray bytes;
@@ -83,7 +73,8 @@ StatisticsExportResult write(const QList<InventoryWarningItem>& items, const QSt
     }
     if (folder.isEmpty())
         return {{}, QStringLiteral("找不到下载目录")};
-    const QString path = freePath(folder, time);
+    const QString path = StatisticsExcelExporter::freePath(
+        folder, kFilePrefix + StatisticsExcelExporter::timeStamp(time), QStringLiteral("%1 (%2).xlsx"));
     if (const auto failure = StatisticsExcelExporter::writeFileTo(bytes, path))
         return {{}, *failure};
     return {path, {}};

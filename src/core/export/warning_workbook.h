@@ -18,10 +18,8 @@ inline const QString kFilePrefix = QStringLiteral("库存预警-");
 // Throws std::runtime_error with the user text when the writer fails.
 QByteArray build(const QList<InventoryWarningItem>& items, const QDateTime& time);
 
-// "库存预警-<yyyyMMdd_HHmmss>.xlsx" in `folder`, or with " (2)", " (3)"… when taken.
-QString freePath(const QString& folder, const QDateTime& time);
-
-// Builds the workbook and writes it under a free name in `folder`. Never throws.
+// Builds the workbook and writes it as "库存预警-<yyyyMMdd_HHmmss>.xlsx" in
+// `folder`, with " (2)", " (3)"… while that name is taken. Never throws.
 StatisticsExportResult write(const QList<InventoryWarningItem>& items, const QString& folder,
                              const QDateTime& time);
 
