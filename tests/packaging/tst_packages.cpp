@@ -304,7 +304,18 @@ private slots:
         const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
         if (analyze.isEmpty())
             QSKIP("systemd-analyze is missing");
-        const QStringList args {QStringLiteral("verify"), QStringLiteral("--root=") + server, kUnitPath};
+        // The unit's dependencies (sysinit.target and the like) are the host's:
+        // the verifying root is the package over a copy of the host's units.
+        const QString verifyRoot = m_work.filePath(QStringLiteral("verify-root"));
+        const QString hostUnits = QFileInfo(QStringLiteral("/lib/systemd/system")).isDir() ? QStringLiteral("/lib/systemd/system")
+                                                                                             : QStringLiteral("/usr/lib/systemd/system");
+        QVERIFY(QDir().mkpath(verifyRoot + QStringLiteral("/lib/systemd/system")));
+        for (const auto& [from, to] : {std::pair {hostUnits + QStringLiteral("/."), verifyRoot + QStringLiteral("/lib/systemd/system/")},
+                                       std::pair {server + QStringLiteral("/."), verifyRoot + QLatin1Char('/')}}) {
+            const Run copy = run(QStringLiteral("cp"), {QStringLiteral("-a"), from, to});
+            QVERIFY2(copy.ok(), qPrintable(copy.output));
+        }
+        const QStringList args {QStringLiteral("verify"), QStringLiteral("--root=") + verifyRoot, kUnitPath};
         const Run verify = run(analyze, args);
         QVERIFY2(verify.ok() && !verify.output.contains(QLatin1String("stockmere-server.service:")),
                  qPrintable(describe(analyze, args, verify)));
