@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -131,6 +132,17 @@ private:
         return fields;
     }
 
+    // Every package name in Depends, alternatives included, without versions.
+    QStringList dependsNames(const QString& package)
+    {
+        QStringList names;
+        for (const QString& alternatives : controlFields(package).value(QStringLiteral("Depends")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            for (const QString& choice : alternatives.split(QLatin1Char('|')))
+                names << choice.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
+        }
+        return names;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -229,16 +241,37 @@ private slots:
         QVERIFY(!fields.value(QStringLiteral("Maintainer")).isEmpty());
         QVERIFY(!fields.value(QStringLiteral("Description")).isEmpty());
 
-        QStringList names;
-        for (const QString& alternatives : fields.value(QStringLiteral("Depends")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            for (const QString& choice : alternatives.split(QLatin1Char('|')))
-                names << choice.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
-        }
+        const QStringList names = dependsNames(package);
         for (const QString& name : dependsOn)
             QVERIFY2(names.contains(name), qPrintable(name + QStringLiteral(" missing from Depends: ") + names.join(QLatin1String(", "))));
         // A build-time package in Depends would drag the whole tool chain onto a till.
         for (const QString& name : names)
             QVERIFY2(!name.endsWith(QLatin1String("-dev")), qPrintable(name));
+    }
+
+    // The QML modules the application imports are loaded at run time, where
+    // dpkg-shlibdeps cannot see them: each package holding one must be in Depends.
+    void qmlModulesInDepends()
+    {
+        QFile imports(QStringLiteral(STOCKMERE_QML_IMPORTS_FILE));
+        QVERIFY2(imports.open(QIODevice::ReadOnly), qPrintable(imports.fileName()));
+        QStringList qmldirs;
+        const QRegularExpression pathEntry(QStringLiteral("PATH;(/[^;\"]+)"));
+        for (auto match = pathEntry.globalMatch(QString::fromUtf8(imports.readAll())); match.hasNext();) {
+            const QString qmldir = match.next().captured(1) + QStringLiteral("/qmldir");
+            if (!qmldir.startsWith(QStringLiteral(STOCKMERE_BUILD_DIR "/")) && QFileInfo::exists(qmldir) && !qmldirs.contains(qmldir))
+                qmldirs << qmldir;
+        }
+        QVERIFY2(qmldirs.size() > 3, qPrintable(qmldirs.join(QLatin1Char(' '))));
+
+        const Run owners = run(QStringLiteral("dpkg"), QStringList {QStringLiteral("-S")} + qmldirs);
+        QVERIFY2(owners.ok(), qPrintable(owners.output));
+        const QStringList depends = dependsNames(QStringLiteral("stockmere"));
+        for (const QString& line : owners.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QString owner = line.section(QStringLiteral(": "), 0, 0).section(QLatin1Char(':'), 0, 0);
+            QVERIFY2(depends.contains(owner), qPrintable(owner + QStringLiteral(" (") + line.section(QStringLiteral(": "), 1)
+                                                         + QStringLiteral(") is not in Depends")));
+        }
     }
 
     void desktopEntry()
