@@ -155,13 +155,13 @@ private slots:
         QVERIFY2(arch.ok(), qPrintable(arch.output));
         m_arch = arch.output.trimmed();
 
-        // Unstripped and gzip-compressed: the packages of a sanitizer build are
-        // large, and the test checks their contents, not their size.
+        // Unstripped and compressed with zstd rather than xz: the packages of a
+        // sanitizer build are large, and the test checks their contents, not their size.
         const QString out = m_work.filePath(QStringLiteral("out"));
         const QStringList args {QStringLiteral("--config"), QStringLiteral(STOCKMERE_BUILD_DIR "/CPackConfig.cmake"),
                                 QStringLiteral("-B"), out,
                                 QStringLiteral("-D"), QStringLiteral("CPACK_STRIP_FILES=OFF"),
-                                QStringLiteral("-D"), QStringLiteral("CPACK_DEBIAN_COMPRESSION_TYPE=gzip")};
+                                QStringLiteral("-D"), QStringLiteral("CPACK_DEBIAN_COMPRESSION_TYPE=zstd")};
         const Run cpack = run(QStringLiteral(STOCKMERE_CPACK_COMMAND), args);
         QVERIFY2(cpack.ok(), qPrintable(describe(QStringLiteral("cpack"), args, cpack)));
 
