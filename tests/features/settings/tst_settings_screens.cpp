@@ -55,6 +55,15 @@ private:
         m_context->authModel.restore();
     }
 
+    // What a tap on a switch does: it turns, then reports the turn.
+    void flip(const QString& name)
+    {
+        QQuickItem* control = nullptr;
+        QTRY_VERIFY2((control = find(name)), qPrintable(name));
+        QMetaObject::invokeMethod(control, "toggle");
+        QMetaObject::invokeMethod(control, "toggled");
+    }
+
     std::unique_ptr<QQuickItem> m_page;
 };
 
@@ -144,7 +153,7 @@ void TestSettingsScreens::resetToDefaults()
     m_context->localeModel.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     openSettings();
 
-    tap(QStringLiteral("resetDefaultsRow"));
+    press(QStringLiteral("resetDefaultsRow"));
     QObject* dialog = popup("resetDefaultsDialog");
     QTRY_VERIFY(dialog->property("opened").toBool());
     QMetaObject::invokeMethod(dialog, "confirm");
@@ -175,7 +184,7 @@ void TestSettingsScreens::clearImageCache()
 
     for (const QString& expected : {QStringLiteral("缓存已清理（释放 2.0 KB）"), QStringLiteral("缓存已清理（释放 0 B）")}) {
         m_context->toast.hide();
-        tap(QStringLiteral("clearCacheRow"));
+        press(QStringLiteral("clearCacheRow"));
         QObject* dialog = popup("clearCacheDialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
         QMetaObject::invokeMethod(dialog, "confirm");
@@ -196,7 +205,7 @@ void TestSettingsScreens::operationPasswordDialog()
     QVERIFY(dialog);
 
     // First set: no current password is asked.
-    tap(QStringLiteral("operationPasswordRow"));
+    press(QStringLiteral("operationPasswordRow"));
     QTRY_VERIFY(dialog->property("opened").toBool());
     QVERIFY(!find(QStringLiteral("currentPasswordField")));
     typeInto(find(QStringLiteral("newPasswordField")), QStringLiteral("2468\r"));
@@ -205,7 +214,7 @@ void TestSettingsScreens::operationPasswordDialog()
     QVERIFY(store.verify(QStringLiteral("2468")));
 
     // Clearing needs the current one: a wrong one keeps the dialog and the password.
-    tap(QStringLiteral("operationPasswordRow"));
+    press(QStringLiteral("operationPasswordRow"));
     QTRY_VERIFY(dialog->property("opened").toBool());
     QTRY_VERIFY(find(QStringLiteral("currentPasswordField")));
     typeInto(find(QStringLiteral("currentPasswordField")), QStringLiteral("1111"));
@@ -240,7 +249,7 @@ void TestSettingsScreens::clerkCannotExportOrRestore()
     auto* controller = m_page->findChild<QObject*>(QStringLiteral("backupController"));
     QSignalSpy asked(controller, SIGNAL(saveLocationRequested()));
     QSignalSpy chosen(controller, SIGNAL(restoreFileRequested()));
-    tap(row);
+    press(row);
     QTRY_VERIFY(dialog->property("visible").toBool());
     QCOMPARE(asked.count() + chosen.count(), 0);
     QVERIFY(!controller->property("busy").toBool());
@@ -252,11 +261,11 @@ void TestSettingsScreens::clerkCannotExportOrRestore()
 void TestSettingsScreens::switchViewRules()
 {
     m_context->settingsModel.setToggle(QStringLiteral("defaultQRCode"), true);
-    m_page = create("FeatureSwitchView { list: 1 }", QSize(1100, 1400));
+    m_page = create("FeatureSwitchView { list: 1 }", QSize(1100, 5000));
     QVERIFY2(m_page, qPrintable(m_createError));
     QTRY_VERIFY(find(QStringLiteral("switch_serialCode")));
 
-    tap(QStringLiteral("switch_serialCode"));
+    flip(QStringLiteral("switch_serialCode"));
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("请先关闭默认二维码"));
     QTRY_VERIFY(!find(QStringLiteral("switch_serialCode"))->property("checked").toBool());
     QVERIFY(!m_context->settingsModel.toggle(QStringLiteral("serialCode")));
@@ -264,14 +273,14 @@ void TestSettingsScreens::switchViewRules()
     // An effective switch has no note; one without effect says so, on its card and when turned.
     QVERIFY(!find(QStringLiteral("switchNote_qrScanRect")));
     QVERIFY(find(QStringLiteral("switchNote_combineSearch")));
-    tap(QStringLiteral("switch_combineSearch"));
+    flip(QStringLiteral("switch_combineSearch"));
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("「整合搜索」状态已保存，本版本中不改变任何功能"));
     QVERIFY(m_context->settingsModel.toggle(QStringLiteral("combineSearch")));
     QVERIFY(find(QStringLiteral("switch_combineSearch"))->property("checked").toBool());
 
-    tap(QStringLiteral("switch_defaultQRCode"));
+    flip(QStringLiteral("switch_defaultQRCode"));
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("默认二维码已关闭"));
-    tap(QStringLiteral("switch_serialCode"));
+    flip(QStringLiteral("switch_serialCode"));
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("默认串码已开启"));
     QVERIFY(m_context->settingsModel.toggle(QStringLiteral("serialCode")));
 }
@@ -286,18 +295,20 @@ void TestSettingsScreens::usageSettingsCards()
 
     // The card's dialog: a wrong current password changes nothing, in Chinese only.
     m_context->localeModel.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    tap(QStringLiteral("operationPasswordCardRow"));
+    press(QStringLiteral("operationPasswordCardRow"));
     QObject* dialog = m_page->findChild<QObject*>(QStringLiteral("cardPasswordDialog"));
     QTRY_VERIFY(dialog->property("opened").toBool());
     QCOMPARE(dialog->property("title").toString(), QStringLiteral("修改操作密码"));
     typeInto(find(QStringLiteral("currentPasswordField")), QStringLiteral("0000"));
     typeInto(find(QStringLiteral("newPasswordField")), QStringLiteral("12\r"));
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("请输入 4-8 位数字"));
+    QVERIFY(dialog->property("visible").toBool());
+    find(QStringLiteral("newPasswordField"))->setProperty("text", QString());
     typeInto(find(QStringLiteral("newPasswordField")), QStringLiteral("\r"));
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("操作密码错误"));
     QVERIFY(m_context->operationPasswordStore.verify(QStringLiteral("1357")));
     typeInto(find(QStringLiteral("currentPasswordField")), QStringLiteral("1357"));
-    typeInto(find(QStringLiteral("newPasswordField")), QStringLiteral("\r"));
+    press(QStringLiteral("passwordDialogConfirm"));
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("操作密码已清除"));
     QTRY_COMPARE(find(QStringLiteral("operationPasswordCardStatus"))->property("text").toString(),
                  QStringLiteral("未设置，敏感操作不会二次校验"));
@@ -305,14 +316,16 @@ void TestSettingsScreens::usageSettingsCards()
     // The device id card shows the id the client sends and copies it.
     const QString id = m_context->apiClient.ensureDeviceId();
     QTRY_COMPARE(find(QStringLiteral("deviceIdText"))->property("text").toString(), id);
-    tap(QStringLiteral("deviceIdRow"));
+    press(QStringLiteral("deviceIdRow"));
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("本机 UUID 已复制"));
     QCOMPARE(QGuiApplication::clipboard()->text(), id);
 
-    tap(QStringLiteral("usageDecimalChoice_0"));
+    press(QStringLiteral("usageDecimalChoice_0"));
     QCOMPARE(m_context->settingsModel.decimalPlaces(), 0);
+    signIn(false);
     press(QStringLiteral("openSettingsButton"));
     QCOMPARE(m_context->router.location(), QStringLiteral("/settings"));
+    m_context->authModel.logout();
 }
 
 void TestSettingsScreens::profileEntriesOpenTheirViews_data()
