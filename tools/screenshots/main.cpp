@@ -866,6 +866,11 @@ void shootSettings(QQuickWindow* window, AppContext& context, const QString& suf
     waitFor([&] { return isShown(window, "clearCacheRow"); }, 3000);
     wait(400);
     save(QStringLiteral("settings") + suffix);
+    if (QObject* flick = findNamed(window, "settingsFlick")) {
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->property("height").toReal());
+        save(QStringLiteral("settings_lower") + suffix);
+        flick->setProperty("contentY", 0);
+    }
     context.operationPasswordStore.setPassword(QStringLiteral("2580"));
     press(window, "operationPasswordRow");
     wait(300);

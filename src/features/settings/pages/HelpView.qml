@@ -28,7 +28,7 @@ ProfileFeaturePage {
     ]
     readonly property var questions: [
         { "qZh": "为什么看不到刚才的修改？", "qEn": "Why don't I see a change made on another device?",
-          "aZh": "确认设备已联网，返回首页下拉刷新即可取回团队最新数据。",
+          "aZh": "确认设备已联网，回到首页刷新即可取回团队最新数据。",
           "aEn": "Check the device is online, then refresh the dashboard to fetch the team's latest data." },
         { "qZh": "忘记操作密码怎么办？", "qEn": "I forgot the operation password.",
           "aZh": "操作密码只保存在本机，修改或清除都需要输入当前密码；如已遗忘，请联系客服。",

@@ -116,6 +116,7 @@ AppPageScaffold {
 
         Flickable {
             id: flick
+            objectName: "settingsFlick"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: width
