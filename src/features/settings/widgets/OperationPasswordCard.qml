@@ -40,6 +40,12 @@ AppCard {
         implicitHeight: 68
         leftPadding: 16
         rightPadding: 12
+        background: Rectangle {
+            radius: 6
+            color: row.down || row.hovered
+                   ? Qt.rgba(AppTheme.primary.r, AppTheme.primary.g, AppTheme.primary.b, row.down ? 0.14 : 0.07)
+                   : "transparent"
+        }
         enabled: password.known
         onClicked: dialog.open()
         contentItem: RowLayout {
