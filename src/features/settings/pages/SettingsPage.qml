@@ -311,7 +311,11 @@ AppPageScaffold {
                             subtitle: AppStrings.text("通过邮箱验证码或密保答案重置，与登录页「忘记密码」一致",
                                                       "Reset via email code or security answer, same as \"Forgot password\"")
                             clickable: true
-                            onClicked: root.StackView.view.push(recoveryPage)
+                            // The same page as the login screen's "忘记密码", over this one.
+                            onClicked: {
+                                if (root.StackView.view)
+                                    root.StackView.view.push(recoveryPage)
+                            }
                         }
                     }
 
