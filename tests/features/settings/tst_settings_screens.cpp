@@ -90,9 +90,12 @@ void TestSettingsScreens::choicesAreStored()
     tap(QStringLiteral("weightChoice_斤"));
     QQuickItem* expiry = find(QStringLiteral("nearExpiryChoice"));
     QVERIFY(expiry);
+    // As a pick from the list does: the index moves, then the pick is reported.
+    expiry->setProperty("currentIndex", 5);
     QMetaObject::invokeMethod(expiry, "activated", Q_ARG(int, 5));
     QQuickItem* warehouse = find(QStringLiteral("warehouseChoice"));
     QVERIFY(warehouse);
+    warehouse->setProperty("currentIndex", 2);
     QMetaObject::invokeMethod(warehouse, "activated", Q_ARG(int, 2));
     QCOMPARE(m_context->toast.text(), QStringLiteral("已切换到「仓库3」"));
     QCOMPARE(subtitleOf(QStringLiteral("nearExpiryRow")),
@@ -112,6 +115,9 @@ void TestSettingsScreens::choicesAreStored()
     warehouses.restore();
     QCOMPARE(warehouses.activeId(), 3);
     m_context->warehouseModel.switchTo(1);
+    QCOMPARE(warehouse->property("currentIndex").toInt(), 0);
+    m_context->settingsModel.setNearExpiryDays(3);
+    QCOMPARE(expiry->property("currentIndex").toInt(), 1);
 
     tap(QStringLiteral("languageRow"));
     QVERIFY(!m_context->localeModel.isZh());

@@ -210,7 +210,11 @@ AppPageScaffold {
                                 Layout.preferredWidth: 170
                                 model: WarehouseModel.allNames
                                 currentIndex: WarehouseModel.activeId - 1
-                                onActivated: (index) => settings.switchWarehouse(index + 1)
+                                // The choice follows the model, also after a switch made elsewhere.
+                                onActivated: (index) => {
+                                    settings.switchWarehouse(index + 1)
+                                    currentIndex = Qt.binding(() => WarehouseModel.activeId - 1)
+                                }
                             }
                         }
                         SettingsRow {
@@ -288,7 +292,10 @@ AppPageScaffold {
                                 // A stored value off the list still shows as itself.
                                 displayText: AppStrings.text(AppSettingsModel.nearExpiryDays + " 天",
                                                              AppSettingsModel.nearExpiryDays + " d")
-                                onActivated: (index) => AppSettingsModel.nearExpiryDays = expiryChoice.days[index]
+                                onActivated: (index) => {
+                                    AppSettingsModel.nearExpiryDays = expiryChoice.days[index]
+                                    currentIndex = Qt.binding(() => expiryChoice.days.indexOf(AppSettingsModel.nearExpiryDays))
+                                }
                             }
                         }
                     }
