@@ -1,7 +1,9 @@
 #pragma once
 
 #include "printer/printer_settings.h"
+#include "printer/goods_labels.h"
 #include "printer/printer_transport.h"
+#include "printer/receipts.h"
 
 #include <QObject>
 #include <QPointer>
@@ -101,8 +103,10 @@ public:
     Q_INVOKABLE void saveLabelsPdf(const QVariantList& goods, int copies, const QUrl& fileUrl);
     Q_INVOKABLE QUrl suggestedLabelsFileUrl() const;
 
-    // Tests: the time limit of one job's connection and write.
+    // Tests: the time limit of one job's connection and write; what shows a saved sheet.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    using RevealHandler = std::function<void(const QString& folder)>;
+    void setRevealHandler(RevealHandler handler) { m_reveal = std::move(handler); }
 
 signals:
     void changed();
@@ -112,13 +116,24 @@ signals:
     void labelsSaved(const QString& path);
 
 private:
-    struct Job;
+    struct Job {
+        QByteArray bytes;
+        QString doneZh;
+        QString doneEn;
+    };
+    // Whether a printer is set; emits notConnected() when not.
+    bool ready();
     void enqueue(QByteArray bytes, QString doneZh, QString doneEn);
     void startNext();
+    void setBusy(bool busy);
     void fail(const QString& zh, const QString& en);
     void save();
-    bool english() const;
-    QByteArray checkoutBytes(const QString& orderId, double tendered, bool preferCombination, bool* found);
+    ReceiptContext receiptContext() const;
+    PaperWidth paper() const;
+    // The receipt of an order of the active warehouse (cashier first, or
+    // combination first); empty with `finished(false, …)` already sent when none.
+    QByteArray orderReceipt(const QString& orderId, double tendered, bool combinationFirst);
+    QList<GoodsLabel> labels(const QVariantList& goods, int copies) const;
 
     LocalDatabase& m_database;
     AuthModel& m_auth;
@@ -127,7 +142,10 @@ private:
     AppLocaleModel& m_locale;
     PrinterSettingsStore m_store;
     PrinterSettings m_settings;
-    QQueue<std::shared_ptr<Job>> m_jobs;
+    QQueue<Job> m_jobs;
+    bool m_savingPdf = false;
+    bool m_sending = false;
     bool m_busy = false;
     int m_timeoutMs = PrinterTransport::kDefaultTimeoutMs;
+    RevealHandler m_reveal;
 };
