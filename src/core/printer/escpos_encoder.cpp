@@ -94,9 +94,9 @@ QByteArray EscPosEncoder::code128Data(const QByteArray& data, int* modules)
         if (c < 0x20 || c > 0x7e)
             return {};
         const int run = digitRun(data, at);
-        // Code set C packs two digits a symbol; worth a switch from four digits on,
-        // or from two when they end the data.
-        const bool useC = run >= 4 || (run >= 2 && run % 2 == 0 && at + run == data.size());
+        // Code set C packs two digits a symbol: worth a switch from four digits
+        // on, or for data of digits alone. An odd run leaves its first digit in B.
+        const bool useC = (run >= 4 || (set == 0 && run == data.size())) && run % 2 == 0;
         if (useC) {
             const int pairs = run / 2;
             if (set != 'C') {
