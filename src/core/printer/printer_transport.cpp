@@ -6,7 +6,7 @@
 #include <QHostAddress>
 #include <QLoggingCategory>
 #include <QTcpSocket>
-#include <QUrl>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 
 #ifdef Q_OS_UNIX
@@ -185,22 +185,41 @@ std::optional<SendResult> PrinterTransport::parseNetworkAddress(const QString& a
     if (text.isEmpty())
         return bad;
     // "[v6]:port", "host:port", a bare IPv6 address, or a bare host.
-    const QUrl url(QStringLiteral("tcp://") + text);
-    QString parsedHost;
-    int parsedPort = 9100;
-    if (url.isValid() && !url.host().isEmpty() && url.path().isEmpty() && url.userInfo().isEmpty()
-        && !url.hasQuery() && !url.hasFragment()) {
-        parsedHost = url.host();
-        const bool portGiven = text.count(QLatin1Char(':')) == 1 || text.contains(QLatin1String("]:"));
-        if (portGiven) {
-            parsedPort = url.port(-1);
-            if (parsedPort <= 0 || parsedPort > 65535)
-                return failure(QStringLiteral("端口应为 1-65535 的数字"), QStringLiteral("The port must be a number from 1 to 65535"));
-        }
-    } else if (QHostAddress(text).protocol() == QAbstractSocket::IPv6Protocol) {
-        parsedHost = text;
-    } else {
+    QString parsedHost = text;
+    QString portText;
+    if (text.startsWith(QLatin1Char('['))) {
+        const qsizetype close = text.indexOf(QLatin1Char(']'));
+        if (close < 0)
+            return bad;
+        parsedHost = text.mid(1, close - 1);
+        const QString rest = text.mid(close + 1);
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(':')))
+            return bad;
+        portText = rest.mid(1);
+        if (!rest.isEmpty() && portText.isEmpty())
+            return bad;
+        if (QHostAddress(parsedHost).protocol() != QAbstractSocket::IPv6Protocol)
+            return bad;
+    } else if (text.count(QLatin1Char(':')) == 1) {
+        const qsizetype colon = text.indexOf(QLatin1Char(':'));
+        parsedHost = text.left(colon);
+        portText = text.mid(colon + 1);
+        if (portText.isEmpty())
+            return bad;
+    } else if (text.contains(QLatin1Char(':'))) {
+        if (QHostAddress(text).protocol() != QAbstractSocket::IPv6Protocol)
+            return bad;
+    }
+    // A host name or an IPv4 address: letters, digits, dots and hyphens only.
+    static const QRegularExpression hostName(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]*[A-Za-z0-9])?$"));
+    if (!parsedHost.contains(QLatin1Char(':')) && !hostName.match(parsedHost).hasMatch())
         return bad;
+    int parsedPort = 9100;
+    if (!portText.isEmpty()) {
+        bool ok = false;
+        parsedPort = portText.toInt(&ok);
+        if (!ok || parsedPort <= 0 || parsedPort > 65535 || portText.startsWith(QLatin1Char('+')))
+            return failure(QStringLiteral("端口应为 1-65535 的数字"), QStringLiteral("The port must be a number from 1 to 65535"));
     }
     *host = parsedHost;
     *port = parsedPort;
