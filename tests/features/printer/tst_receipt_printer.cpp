@@ -63,6 +63,8 @@ private slots:
     void labelSheetScansBack();
     void printerPageSetsUpAndPrintsATestPage();
     void orderDetailPagePrints();
+    void labelDialogPrintsOrAsksForAPrinter();
+    void drawerOpensEvenWhenTheReceiptCannotBeMade();
 
 private:
     QString textOf(const QString& name) const
@@ -446,6 +448,14 @@ void TestReceiptPrinter::orderDetailPagePrints()
     QTRY_VERIFY(find(QStringLiteral("printerConnect")));
     press(QStringLiteral("printerCancel"));
     QTRY_VERIFY(!find(QStringLiteral("printerConnect")));
+    // "去连接" opens the printer page.
+    press(QStringLiteral("detailPrint"));
+    QTRY_VERIFY(find(QStringLiteral("printerConnect")));
+    press(QStringLiteral("printerConnect"));
+    QTRY_COMPARE(m_context->router.location(), AppRouter::kPrinter);
+    QTRY_VERIFY(!find(QStringLiteral("printerConnect")));
+    m_context->router.pop();
+    QMetaObject::invokeMethod(page, "openOrder", Q_ARG(QVariant, orderMap(m_orderId)));
 
     printer().setNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(m_fake->port()));
     QSignalSpy finished(&printer(), &ReceiptPrinter::finished);
@@ -459,6 +469,55 @@ void TestReceiptPrinter::orderDetailPagePrints()
     QVERIFY(!waitFinished(finished, 2).isEmpty());
     QTRY_COMPARE(m_fake->closed(), 2);
     QVERIFY(m_fake->received().endsWith(expectedReceipt(m_comboId, true, -1)));
+}
+
+void TestReceiptPrinter::labelDialogPrintsOrAsksForAPrinter()
+{
+    auto holder = create("import QtQuick\nItem { id: host; property alias dialog: labels; signal asked()\n"
+                         "GoodsLabelDialog { id: labels; onConnectRequested: host.asked() } }",
+                         m_window->size());
+    QVERIFY2(holder, qPrintable(m_createError));
+    QObject* dialog = holder->property("dialog").value<QObject*>();
+    QSignalSpy asked(holder.get(), SIGNAL(asked()));
+    const QVariant goods = QVariantList{QVariantMap{{QStringLiteral("goodsKind"), QStringLiteral("饮料")},
+                                                    {QStringLiteral("goodsName"), QStringLiteral("可口可乐")},
+                                                    {QStringLiteral("salePrice"), 3.5},
+                                                    {QStringLiteral("qrCode"), QStringLiteral("6901234567892")}}};
+    QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, goods), Q_ARG(QVariant, 2.6));
+    QTRY_VERIFY(find(QStringLiteral("labelPrint")));
+    QCOMPARE(find(QStringLiteral("labelCopies"))->property("value").toInt(), 3);
+    press(QStringLiteral("labelPrint"));
+    QCOMPARE(asked.count(), 1);
+    QTRY_VERIFY(!find(QStringLiteral("labelPrint")));
+
+    printer().setNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(m_fake->port()));
+    QSignalSpy finished(&printer(), &ReceiptPrinter::finished);
+    QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, goods), Q_ARG(QVariant, 2));
+    QTRY_VERIFY(find(QStringLiteral("labelPrint")));
+    press(QStringLiteral("labelPrint"));
+    QCOMPARE(waitFinished(finished).value(1).toString(), QStringLiteral("标签已打印"));
+    QTRY_COMPARE(m_fake->closed(), 1);
+    // Two labels, each with its name, price and bar code, cut apart.
+    const QByteArray bytes = m_fake->received();
+    QCOMPARE(bytes.count(gb(QStringLiteral("可口可乐"))), 2);
+    QCOMPARE(bytes.count(gb(QStringLiteral("¥3.50"))), 2);
+    QCOMPARE(bytes.count(QByteArray("\x1d\x6b\x49")), 2);
+    QCOMPARE(bytes.count(QByteArray("\x1d\x56\x42")), 2);
+    QCOMPARE(asked.count(), 1);
+}
+
+void TestReceiptPrinter::drawerOpensEvenWhenTheReceiptCannotBeMade()
+{
+    printer().setNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(m_fake->port()));
+    printer().setPrintAfterSale(true);
+    printer().setDrawerAttached(true);
+    QSignalSpy finished(&printer(), &ReceiptPrinter::finished);
+    printer().afterSale(QStringLiteral("HZT0"), true, 20);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().value(1).toString(), QStringLiteral("找不到订单 HZT0"));
+    QCOMPARE(waitFinished(finished, 2).value(1).toString(), QStringLiteral("钱箱已打开"));
+    QTRY_COMPARE(m_fake->closed(), 1);
+    QCOMPARE(m_fake->received(), QByteArray("\x1b@\x1c&", 4) + kDrawerKick);
 }
 
 QTEST_MAIN(TestReceiptPrinter)

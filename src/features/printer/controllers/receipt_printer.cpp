@@ -206,15 +206,14 @@ void ReceiptPrinter::afterSale(const QString& orderId, bool cash, double tendere
     EscPosEncoder out;
     if (kick)
         out.init().drawerKick();
-    if (print) {
-        const QByteArray receipt = orderReceipt(orderId, cash ? tendered : -1, false);
-        if (receipt.isEmpty() && !kick)
-            return;
-        out.raw(receipt);
-    }
-    if (print && kick)
+    // A receipt that cannot be made has been reported; the drawer still opens.
+    const QByteArray receipt = print ? orderReceipt(orderId, cash ? tendered : -1, false) : QByteArray();
+    if (receipt.isEmpty() && !kick)
+        return;
+    out.raw(receipt);
+    if (!receipt.isEmpty() && kick)
         enqueue(out.bytes(), QStringLiteral("小票已打印，钱箱已打开"), QStringLiteral("Receipt printed, cash drawer opened"));
-    else if (print)
+    else if (!receipt.isEmpty())
         enqueue(out.bytes(), QStringLiteral("小票已打印"), QStringLiteral("Receipt printed"));
     else
         enqueue(out.bytes(), QStringLiteral("钱箱已打开"), QStringLiteral("Cash drawer opened"));
