@@ -90,7 +90,13 @@ void drawLabel(QPainter& painter, const GoodsLabel& label, const QRect& box, dou
         painter.setPen(Qt::black);
         painter.setFont(nameFont);
         const QRect nameBox(text.left(), text.top(), text.width(), int(text.height() * 0.55));
-        painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label.name);
+        // As many lines as the box holds, the last one ending in "…" when the name goes on.
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere;
+        const QFontMetrics metrics(nameFont);
+        QString name = label.name;
+        while (name.size() > 1 && metrics.boundingRect(nameBox, flags, name).height() > nameBox.height())
+            name = name.left(name.size() - 2) + QChar(0x2026);
+        painter.drawText(nameBox, flags, name);
         painter.setFont(priceFont);
         painter.drawText(QRect(text.left(), nameBox.bottom(), text.width(), int(text.height() * 0.25)),
                          Qt::AlignLeft | Qt::AlignVCenter, label.price);

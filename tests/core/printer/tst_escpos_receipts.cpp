@@ -245,6 +245,48 @@ private slots:
         QVERIFY(checked > 15);
     }
 
+    void labelCodes_data()
+    {
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<bool>("generatedAsQr");
+        QTest::addColumn<bool>("generated");
+        QTest::addColumn<bool>("asQr");
+        QTest::newRow("own barcode: CODE128 whatever the switch") << QStringLiteral(" 6901234567892 ") << true << false << false;
+        QTest::newRow("own code that CODE128 cannot hold: QR") << QStringLiteral("条码-1") << false << false << true;
+        QTest::newRow("no barcode, switch off: generated CODE128") << QString() << false << true << false;
+        QTest::newRow("no barcode, switch on: generated QR") << QString() << true << true << true;
+        QTest::newRow("serial codes are not one barcode") << QStringLiteral("SN1¥SN2") << false << true << false;
+    }
+
+    void labelCodes()
+    {
+        QFETCH(QString, barcode);
+        QFETCH(bool, generatedAsQr);
+        QFETCH(bool, generated);
+        QFETCH(bool, asQr);
+        const QVariantMap goods{{QStringLiteral("goodsKind"), QStringLiteral("饮料")},
+                                {QStringLiteral("goodsName"), QStringLiteral(" 可乐 ")},
+                                {QStringLiteral("salePrice"), 3.456},
+                                {QStringLiteral("qrCode"), barcode}};
+        const QList<GoodsLabel> labels = GoodsLabels::labelsFor({goods}, 1, generatedAsQr, QStringLiteral("¥"));
+        QCOMPARE(labels.size(), 1);
+        QCOMPARE(labels.first().name, QStringLiteral("可乐"));
+        QCOMPARE(labels.first().price, QStringLiteral("¥3.46"));
+        QCOMPARE(labels.first().code, generated ? GoodsLabels::generatedCode(QStringLiteral("饮料"), QStringLiteral("可乐"))
+                                                : barcode.trimmed());
+        QCOMPARE(labels.first().asQr, asQr);
+    }
+
+    void labelCopiesAreBounded()
+    {
+        const QVariantList goods{QVariantMap{{QStringLiteral("goodsName"), QStringLiteral("a")}},
+                                 QVariantMap{{QStringLiteral("goodsName"), QStringLiteral("b")}}};
+        QCOMPARE(GoodsLabels::labelsFor(goods, 0, false, {}).size(), 2);
+        QCOMPARE(GoodsLabels::labelsFor(goods, 3, false, {}).size(), 6);
+        QCOMPARE(GoodsLabels::labelsFor(goods, 5000, false, {}).size(), 2 * 999);
+        QCOMPARE(GoodsLabels::labelsFor(goods, 3, false, {}).at(3).name, QStringLiteral("b"));
+    }
+
     void generatedCodeIsStable()
     {
         const QString code = GoodsLabels::generatedCode(QStringLiteral("散装"), QStringLiteral("瓜子"));

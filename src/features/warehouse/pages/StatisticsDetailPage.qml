@@ -69,6 +69,7 @@ Popup {
                 }
                 ToolButton {
                     objectName: "statisticsDetailPrint"
+                    enabled: !ReceiptPrinter.busy
                     ToolTip.visible: hovered
                     ToolTip.text: AppStrings.text("打印订单", "Print Order")
                     contentItem: AppIcon { name: "print"; color: AppTheme.primary }
