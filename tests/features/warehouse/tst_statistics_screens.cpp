@@ -118,6 +118,13 @@ void TestStatisticsScreens::inventoryStatisticsShowsFiguresAndBatches()
     QTRY_VERIFY(find(QStringLiteral("statisticsDetailTitle")));
     QCOMPARE(textOf(QStringLiteral("statisticsDetailTitle")), QStringLiteral("入库详情"));
     QCOMPARE(textOf(QStringLiteral("statisticsDetailGoods")), QStringLiteral("饮料-可乐"));
+    // Its labels: one for each of the 6 in stock.
+    press(QStringLiteral("statisticsDetailLabels"));
+    QTRY_VERIFY(find(QStringLiteral("labelCopies")));
+    QCOMPARE(textOf(QStringLiteral("labelGoods")), QStringLiteral("可乐"));
+    QCOMPARE(find(QStringLiteral("labelCopies"))->property("value").toInt(), 6);
+    press(QStringLiteral("labelCancel"));
+    QTRY_VERIFY(!find(QStringLiteral("labelCopies")));
     press(QStringLiteral("statisticsDetailBack"));
     QTRY_VERIFY(!find(QStringLiteral("statisticsDetailTitle")));
 }
@@ -162,6 +169,7 @@ void TestStatisticsScreens::recordTabFiltersAndOpensARecord()
     tap(find(QStringLiteral("recordRow_0")));
     QTRY_VERIFY(find(QStringLiteral("statisticsDetailTitle")));
     QCOMPARE(textOf(QStringLiteral("statisticsDetailTitle")), QStringLiteral("出库详情"));
+    QVERIFY(!find(QStringLiteral("statisticsDetailLabels")));
     QCOMPARE(textOf(QStringLiteral("statisticsDetailCountLine")), QStringLiteral("3  ·  ¥9.00"));
     press(QStringLiteral("statisticsDetailPrint"));
     QTRY_VERIFY(find(QStringLiteral("printerConnect")));
