@@ -133,6 +133,8 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "OperationPasswordStore", &operationPasswordStore);
     qmlRegisterSingletonInstance(uri, 1, 0, "AppDatabase", &appDatabase);
     qmlRegisterSingletonInstance(uri, 1, 0, "GoodsPictures", &goodsPictures);
+    qmlRegisterSingletonInstance(uri, 1, 0, "PartyMemory", &partyMemory);
+    qmlRegisterSingletonInstance(uri, 1, 0, "BookingSound", &bookingSound);
 }
 
 QUrl AppContext::mainQmlUrl()

@@ -23,6 +23,8 @@
 #include "ui/app_loading.h"
 #include "ui/app_router.h"
 #include "ui/app_toast.h"
+#include "ui/booking_sound.h"
+#include "storage/party_memory.h"
 #include "ui/system_browser.h"
 
 #include <QNetworkAccessManager>
@@ -90,4 +92,7 @@ public:
     AppToast toast;
     AppLoading loading;
     SystemBrowser systemBrowser;
+    // The suppliers and customers last booked with, offered again by the booking forms.
+    PartyMemory partyMemory{supportDirectory};
+    BookingSound bookingSound{&settingsModel};
 };

@@ -12,7 +12,14 @@
 
 #include <cmath>
 
-RestockDialogController::RestockDialogController(QObject* parent) : BookingForm(parent) {}
+RestockDialogController::RestockDialogController(QObject* parent) : BookingForm(parent)
+{
+    // The supplier of a booking that went through is the one offered next time.
+    connect(this, &BookingForm::finished, this, [this] {
+        if (m_dashboard && m_dashboard->partyMemory())
+            m_dashboard->partyMemory()->rememberSupplier(m_dashboard->warehouseId(), m_supplier);
+    });
+}
 
 QString RestockDialogController::tr2(const char* zh, const char* en) const
 {
@@ -27,6 +34,12 @@ int RestockDialogController::decimalPlaces() const
 QString RestockDialogController::fmt(double value) const
 {
     return NumberText::compactNumber(value, decimalPlaces());
+}
+
+QString RestockDialogController::priceUnit() const
+{
+    const QString unit = !firstUnit().trimmed().isEmpty() ? firstUnit() : m_goods ? m_goods->firstUnit : QString();
+    return BookingSupport::priceUnit(m_dashboard ? m_dashboard->settings() : nullptr, unit);
 }
 
 void RestockDialogController::start(const QString& kind, const QString& name)
@@ -68,6 +81,11 @@ void RestockDialogController::start(const QString& kind, const QString& name)
         m_purchasePrice = priceText(m_detail->purchasePrice);
         m_salePrice = priceText(m_detail->salePrice);
         m_serialPrice = m_detail->goodsSinglePrice;
+    }
+    if (PartyMemory* memory = m_dashboard->partyMemory();
+        memory && BookingSupport::toggle(m_dashboard->settings(), QStringLiteral("customerSelect"))) {
+        if (const QString last = memory->lastSupplier(m_dashboard->warehouseId()); !last.isEmpty())
+            chooseSupplier(last);
     }
     m_loading = false;
     emit rowsChanged();
