@@ -1,5 +1,6 @@
 // The local feature switches, each where its label says it acts.
 #include "features/cashier/models/cashier_models.h"
+#include "features/products/controllers/product_edit_controller.h"
 #include "features/dashboard/controllers/dashboard_controller.h"
 #include "features/warehouse/controllers/operation_panel_controller.h"
 #include "features/warehouse/controllers/restock_dialog_controller.h"
@@ -110,6 +111,7 @@ private slots:
     void newGoodsStartAsTheShopCounts_data();
     void newGoodsStartAsTheShopCounts();
     void newGoodsAskBeforeTheyAreBooked();
+    void editSaveQuestionListsTheChanges();
 };
 
 void TestFeatureSwitches::inventoryList_data()
@@ -551,6 +553,32 @@ void TestFeatureSwitches::newGoodsAskBeforeTheyAreBooked()
     plain.submit();
     QTRY_COMPARE(plainFinished.size(), 1);
     QCOMPARE(plainAsked.size(), 0);
+}
+
+void TestFeatureSwitches::editSaveQuestionListsTheChanges()
+{
+    Shop shop;
+    ProductEditController edit;
+    edit.setProperty("database", QVariant::fromValue(&shop.handle));
+    edit.setProperty("settings", QVariant::fromValue(&shop.settings));
+    await(edit.read(QStringLiteral("饮料"), QStringLiteral("雪碧")));
+    QVERIFY(edit.exists());
+    const QString warning = QStringLiteral("修改商品信息，之前出入库数据不会同步更改，只会影响之后的数据。请谨慎修改！");
+    // Off: the standing warning alone, as always.
+    edit.setSalePrice(QStringLiteral("3.5"));
+    QCOMPARE(edit.saveQuestion(), warning);
+
+    shop.settings.setToggle(QStringLiteral("editGoodsAlert"), true);
+    edit.setName(QStringLiteral("雪碧 500ml"));
+    edit.setRemark(QStringLiteral("冷藏"));
+    QCOMPARE(edit.saveQuestion(), warning + QStringLiteral("\n\n将修改：\n商品名称：雪碧 → 雪碧 500ml\n售价：3 → 3.50\n"
+                                                           "备注：（空） → 冷藏"));
+    // Nothing changed says so.
+    ProductEditController untouched;
+    untouched.setProperty("database", QVariant::fromValue(&shop.handle));
+    untouched.setProperty("settings", QVariant::fromValue(&shop.settings));
+    await(untouched.read(QStringLiteral("饮料"), QStringLiteral("雪碧")));
+    QCOMPARE(untouched.saveQuestion(), warning + QStringLiteral("\n\n未修改任何信息。"));
 }
 
 QTEST_MAIN(TestFeatureSwitches)
