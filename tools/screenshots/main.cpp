@@ -868,6 +868,7 @@ void shootFeatureSwitches(QQuickWindow* window, const QString& suffix, const std
         if (QObject* form = page->findChild<QObject*>("stockInController")) {
             form->setProperty("kind", QStringLiteral("饮料"));
             form->setProperty("name", QStringLiteral("苏打水"));
+            form->setProperty("quantity", QStringLiteral("6"));
             QMetaObject::invokeMethod(form, "submit");
         }
         wait(300);
@@ -876,6 +877,7 @@ void shootFeatureSwitches(QQuickWindow* window, const QString& suffix, const std
             QMetaObject::invokeMethod(question, "close");
         closePopup(window, "stockInPage");
     }
+    context.toast.hide();
     if (QObject* camera = findPopup(window->contentItem(), QStringLiteral("barcodeScannerPage"))) {
         QMetaObject::invokeMethod(camera, "open");
         wait(300);

@@ -332,7 +332,8 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
 
 QString StatisticsExcelExporter::unitOf(const WarehouseRecord& record, const QString& weightUnit)
 {
-    const QString unit = record.firstUnit.trimmed();
+    // The count's unit: the small unit of a conversion, else the goods' unit.
+    const QString unit = record.secondUnit.trimmed().isEmpty() ? record.firstUnit.trimmed() : record.secondUnit.trimmed();
     if (unit.isEmpty() && record.isWeighed)
         return weightUnit;
     return unit;

@@ -41,7 +41,7 @@ struct StatisticsExportOptions {
     StatisticsExportTimeouts timeouts;
     // A local file holding the record's picture (the synced goods icons), if any.
     std::function<std::optional<QString>(const WarehouseRecord&)> localImage;
-    // A last column "单位" with each goods' unit (weighed goods without one: the weight unit).
+    // A last column "单位" with the unit each count is in (weighed goods without one: the weight unit).
     bool unitColumn = false;
     QString weightUnit = QStringLiteral("kg");
 };
@@ -110,7 +110,7 @@ public:
     static QByteArray buildWorkbook(const QList<WarehouseRecord>& records, const QList<QByteArray>& pictures,
                                     const QString& title, const QDateTime& time, bool unitColumn = false,
                                     const QString& weightUnit = {});
-    // The unit a row shows: the goods' first unit, or for weighed goods without one the weight unit.
+    // The unit a row's count is in: the small unit of a conversion, else the goods' unit, else for weighed goods the weight unit.
     static QString unitOf(const WarehouseRecord& record, const QString& weightUnit);
 
 private:

@@ -339,8 +339,11 @@ void TestStatisticsExcelExporter::unitColumnOnlyWhenAsked()
     QFETCH(bool, unitColumn);
     QTemporaryDir dir;
     QList<WarehouseRecord> records {record(QStringLiteral("可乐")), record(QStringLiteral("大米")),
-                                    record(QStringLiteral("火柴"))};
+                                    record(QStringLiteral("火柴")), record(QStringLiteral("雪碧"))};
     records[0].firstUnit = QStringLiteral("箱");
+    // 1 箱 = 24 罐: counted in cans.
+    records[3].firstUnit = QStringLiteral("箱");
+    records[3].secondUnit = QStringLiteral("罐");
     records[0].mark = QStringLiteral("冷藏");
     records[1].isWeighed = true;
     StatisticsExcelExporter::Options o = options({dir.path()});
@@ -366,6 +369,7 @@ void TestStatisticsExcelExporter::unitColumnOnlyWhenAsked()
     // Weighed goods without a unit of their own read in the weight unit; others leave the cell empty.
     QCOMPARE(textAt("J5"), QStringLiteral("斤"));
     QVERIFY(!cells.contains(QStringLiteral("J6")));
+    QCOMPARE(textAt("J7"), QStringLiteral("罐"));
 }
 
 void TestStatisticsExcelExporter::folders_data()

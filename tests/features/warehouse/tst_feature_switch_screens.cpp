@@ -162,7 +162,7 @@ void TestFeatureSwitchScreens::stockOutPriceReadsPerUnit()
     QQuickItem* suffix = findIn(price, QStringLiteral("fieldSuffix"));
     QCOMPARE(suffix != nullptr, on);
     if (suffix)
-        QCOMPARE(suffix->property("text").toString(), QStringLiteral("/箱"));
+        QCOMPARE(suffix->property("text").toString(), QStringLiteral("/瓶"));
     // The price still books as typed; the sound follows its switch.
     QObject* controller = dialog->findChild<QObject*>(QStringLiteral("stockOutController"));
     controller->setProperty("quantity", QStringLiteral("2"));

@@ -226,22 +226,25 @@ void TestFeatureSwitches::cartShowsPricesPerUnit_data()
 {
     QTest::addColumn<bool>("on");
     QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("smallUnit");
     QTest::addColumn<QString>("priceUnit");
-    QTest::newRow("off") << false << "箱" << "";
-    QTest::newRow("on with a unit") << true << "箱" << "/箱";
-    QTest::newRow("on, unit with spaces") << true << " 袋 " << "/袋";
-    QTest::newRow("on without a unit") << true << "" << "";
+    QTest::newRow("off") << false << "箱" << "" << "";
+    QTest::newRow("on with a unit") << true << "箱" << "" << "/箱";
+    QTest::newRow("on, unit with spaces") << true << " 袋 " << "" << "/袋";
+    QTest::newRow("on, counted in the small unit") << true << "箱" << "瓶" << "/瓶";
+    QTest::newRow("on without a unit") << true << "" << "" << "";
 }
 
 void TestFeatureSwitches::cartShowsPricesPerUnit()
 {
     QFETCH(bool, on);
     QFETCH(QString, unit);
+    QFETCH(QString, smallUnit);
     QFETCH(QString, priceUnit);
+    WarehouseRecord record = goods(QStringLiteral("饮料"), QStringLiteral("可乐"), 3, unit);
+    record.secondUnit = smallUnit;
     QList<CashierItem> lines;
-    CashierItem line;
-    line.goodsName = QStringLiteral("可乐");
-    line.unit = unit;
+    CashierItem line = CashierItem::fromRecord(record);
     line.sellUnitPrice = 5;
     lines.append(line);
     CartModel cart(lines);
@@ -446,7 +449,8 @@ void TestFeatureSwitches::dialogsShowPricesPerUnit_data()
     QTest::addColumn<bool>("on");
     QTest::addColumn<QString>("priceUnit");
     QTest::newRow("off") << "可乐" << false << "";
-    QTest::newRow("on, goods with a unit") << "可乐" << true << "/箱";
+    // 1 箱 = 12 瓶: counts and prices are in bottles.
+    QTest::newRow("on, goods with a conversion") << "可乐" << true << "/瓶";
     QTest::newRow("on, goods without one") << "雪碧" << true << "";
 }
 

@@ -66,7 +66,8 @@ QVariant CartModel::data(const QModelIndex& index, int role) const
     case SerialCodesRole: return line.serialCodes.join(QStringLiteral(", "));
     case ExpiryRole: return line.expiry;
     case PriceUnitRole:
-        return m_unitPrices && !line.unit.trimmed().isEmpty() ? QLatin1Char('/') + line.unit.trimmed() : QString();
+        return m_unitPrices && !line.countUnit.trimmed().isEmpty() ? QLatin1Char('/') + line.countUnit.trimmed()
+                                                                   : QString();
     default: return {};
     }
 }

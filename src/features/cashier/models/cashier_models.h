@@ -34,7 +34,7 @@ public:
         SpecCountRole,
         SerialCodesRole,
         ExpiryRole,
-        PriceUnitRole, // "/" + unit with unit prices on and a unit, else ""
+        PriceUnitRole, // "/" + the count's unit with unit prices on and a unit, else ""
     };
 
     explicit CartModel(const QList<CashierItem>& lines, QObject* parent = nullptr);

@@ -41,9 +41,9 @@ bool toggle(const AppSettingsModel* settings, const QString& key)
     return settings && settings->toggle(key);
 }
 
-QString priceUnit(const AppSettingsModel* settings, const QString& unit)
+QString priceUnit(const AppSettingsModel* settings, const QString& firstUnit, const QString& secondUnit)
 {
-    const QString trimmed = unit.trimmed();
+    const QString trimmed = secondUnit.trimmed().isEmpty() ? firstUnit.trimmed() : secondUnit.trimmed();
     if (trimmed.isEmpty() || !toggle(settings, QStringLiteral("unitPrice")))
         return {};
     return QLatin1Char('/') + trimmed;

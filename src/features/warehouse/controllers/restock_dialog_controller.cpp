@@ -38,8 +38,11 @@ QString RestockDialogController::fmt(double value) const
 
 QString RestockDialogController::priceUnit() const
 {
-    const QString unit = !firstUnit().trimmed().isEmpty() ? firstUnit() : m_goods ? m_goods->firstUnit : QString();
-    return BookingSupport::priceUnit(m_dashboard ? m_dashboard->settings() : nullptr, unit);
+    // The detail knows the conversion; the list row stands in until it is read.
+    const bool read = m_detail.has_value();
+    return BookingSupport::priceUnit(m_dashboard ? m_dashboard->settings() : nullptr,
+                                     read ? firstUnit() : m_goods ? m_goods->firstUnit : QString(),
+                                     read ? secondUnit() : m_goods ? m_goods->secondUnit : QString());
 }
 
 void RestockDialogController::start(const QString& kind, const QString& name)

@@ -53,8 +53,10 @@ QString StockOutDialogController::priceUnit() const
 {
     if (!m_goods)
         return {};
-    const QString unit = firstUnit().trimmed().isEmpty() ? m_goods->firstUnit : firstUnit();
-    return BookingSupport::priceUnit(m_dashboard ? m_dashboard->settings() : nullptr, unit);
+    // The detail knows the conversion; the list row stands in until it is read.
+    const bool read = m_detail.has_value();
+    return BookingSupport::priceUnit(m_dashboard ? m_dashboard->settings() : nullptr,
+                                     read ? firstUnit() : m_goods->firstUnit, read ? secondUnit() : m_goods->secondUnit);
 }
 
 void StockOutDialogController::start(const QString& seedKind, const QString& seedName)
