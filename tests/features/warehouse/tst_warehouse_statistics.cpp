@@ -39,6 +39,18 @@ void makeArchive(const QString& path, int first, int count)
     db.exec("COMMIT");
 }
 
+// Main: r0…r179; newest archive: r180…r379; older archive: r380…r399; passed
+// over: a damaged archive and one without the table.
+bool fillMainAndArchives(const QTemporaryDir& dir, LocalDatabase& database)
+{
+    insertNumberedStockOuts(database.open(), 0, 180);
+    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_12.db")), 180, 200);
+    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_3.db")), 380, 20);
+    SQLite::Database(dir.filePath(QStringLiteral("fmdb_archive_5.db")).toStdString(),
+                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("create table other (x)");
+    return TestSupport::writeAll(dir.filePath(QStringLiteral("fmdb_archive_7.db")), QByteArray(4096, 'x'));
+}
+
 QStringList names(const QList<WarehouseRecord>& records)
 {
     QStringList result;
@@ -172,13 +184,7 @@ void TestWarehouseStatistics::pagesRunOnIntoTheArchives()
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     LocalDatabase database(dir.path());
-    insertNumberedStockOuts(database.open(), 0, 180);
-    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_12.db")), 180, 200);
-    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_3.db")), 380, 20);
-    // Passed over: a damaged archive and one without the table.
-    QVERIFY(TestSupport::writeAll(dir.filePath(QStringLiteral("fmdb_archive_7.db")), QByteArray(4096, 'x')));
-    SQLite::Database(dir.filePath(QStringLiteral("fmdb_archive_5.db")).toStdString(),
-                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("create table other (x)");
+    QVERIFY(fillMainAndArchives(dir, database));
 
     WarehouseRepository repo(database);
     QCOMPARE(names(repo.fetchStockOut({}, 1, offset)), expected);
@@ -208,10 +214,7 @@ void TestWarehouseStatistics::oldestFirstPagesStartInTheOldestArchive()
     QFETCH(int, size);
     QTemporaryDir dir;
     LocalDatabase database(dir.path());
-    insertNumberedStockOuts(database.open(), 0, 180);
-    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_12.db")), 180, 200);
-    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_3.db")), 380, 20);
-    QVERIFY(TestSupport::writeAll(dir.filePath(QStringLiteral("fmdb_archive_7.db")), QByteArray(4096, 'x')));
+    QVERIFY(fillMainAndArchives(dir, database));
     StatisticsFilter filter;
     filter.keyword = keyword;
     filter.ascending = true;
