@@ -14,6 +14,8 @@ ColumnLayout {
     property string hint
     property bool readOnly: false
     property bool number: false
+    // Drawn at the field's right end, e.g. "/箱" after a unit price.
+    property string suffix
     signal edited()
     signal accepted()
 
@@ -44,7 +46,18 @@ ColumnLayout {
         topPadding: 8
         bottomPadding: 8
         verticalAlignment: TextInput.AlignVCenter
-        rightPadding: 10
+        rightPadding: root.suffix.length > 0 ? suffixText.implicitWidth + 16 : 10
+        Text {
+            id: suffixText
+            objectName: "fieldSuffix"
+            visible: root.suffix.length > 0
+            anchors.right: parent.right
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.suffix
+            color: AppTheme.secondaryText
+            font.pixelSize: 14
+        }
     }
     NumberValidator { id: numberRule }
 }

@@ -137,6 +137,8 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "ApiClient", &apiClient);
     qmlRegisterSingletonInstance(uri, 1, 0, "PrinterService", &printerService);
     qmlRegisterSingletonInstance(uri, 1, 0, "ReceiptPrinter", &receiptPrinter);
+    qmlRegisterSingletonInstance(uri, 1, 0, "PartyMemory", &partyMemory);
+    qmlRegisterSingletonInstance(uri, 1, 0, "BookingSound", &bookingSound);
 }
 
 QUrl AppContext::mainQmlUrl()

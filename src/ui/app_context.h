@@ -25,6 +25,8 @@
 #include "ui/app_loading.h"
 #include "ui/app_router.h"
 #include "ui/app_toast.h"
+#include "ui/booking_sound.h"
+#include "storage/party_memory.h"
 #include "ui/system_browser.h"
 
 #include <QNetworkAccessManager>
@@ -94,4 +96,7 @@ public:
     SystemBrowser systemBrowser;
     PrinterService printerService{makePlatformBluetoothScanner()};
     ReceiptPrinter receiptPrinter{supportDirectory, database, authModel, warehouseModel, settingsModel, localeModel};
+    // The suppliers and customers last booked with, offered again by the booking forms.
+    PartyMemory partyMemory{supportDirectory};
+    BookingSound bookingSound{&settingsModel};
 };

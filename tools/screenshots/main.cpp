@@ -936,6 +936,56 @@ void shootPrinter(QQuickWindow* window, QQmlEngine& engine, const QString& suffi
     wait(200);
 }
 
+// The feature switches where they act: the stock-out list sorted by count, a
+// unit price per unit, the question before new goods, the camera page's frame
+// and its continuous reads. Every switch is off again afterwards.
+void shootFeatureSwitches(QQuickWindow* window, const QString& suffix, const std::function<void(const QString&)>& save,
+                          AppContext& context)
+{
+    AppSettingsModel& settings = context.settingsModel;
+    const QStringList keys {"hideNoStock", "stockSort", "unitPrice", "storageAlert", "qrScanRect", "scanContinuously"};
+    for (const QString& key : keys)
+        settings.setToggle(key, true);
+    press(window, "moduleCard_stockOut");
+    wait(300);
+    save(QStringLiteral("switches_stock_out_by_count") + suffix);
+    callQml(window, "stockOutDialog", "openFor", QStringLiteral("饮料"), QStringLiteral("可乐 330ml"));
+    save(QStringLiteral("switches_stock_out_unit_price") + suffix);
+    closePopup(window, "stockOutDialog");
+    callQml(window, "restockDialog", "openFor", QStringLiteral("饮料"), QStringLiteral("可乐 330ml"));
+    save(QStringLiteral("switches_restock_unit_price") + suffix);
+    closePopup(window, "restockDialog");
+    press(window, "moduleCard_stockIn");
+    wait(300);
+    if (QObject* page = callQml(window, "stockInPage", "openFor", QStringLiteral("normal"), QStringList(), QVariantMap())) {
+        if (QObject* form = page->findChild<QObject*>("stockInController")) {
+            form->setProperty("kind", QStringLiteral("饮料"));
+            form->setProperty("name", QStringLiteral("苏打水"));
+            form->setProperty("quantity", QStringLiteral("6"));
+            QMetaObject::invokeMethod(form, "submit");
+        }
+        wait(300);
+        save(QStringLiteral("switches_storage_confirm") + suffix);
+        if (QObject* question = page->findChild<QObject*>("storageConfirmDialog"))
+            QMetaObject::invokeMethod(question, "close");
+        closePopup(window, "stockInPage");
+    }
+    context.toast.hide();
+    if (QObject* camera = findPopup(window->contentItem(), QStringLiteral("barcodeScannerPage"))) {
+        QMetaObject::invokeMethod(camera, "open");
+        wait(300);
+        camera->setProperty("cameraError", QString());
+        QMetaObject::invokeMethod(camera, "finish", Q_ARG(QVariant, QStringLiteral("6901234567892")));
+        wait(200);
+        save(QStringLiteral("switches_camera_frame_continuous") + suffix);
+        QMetaObject::invokeMethod(camera, "close");
+        wait(200);
+    }
+    for (const QString& key : keys)
+        settings.setToggle(key, false);
+    context.toast.hide();
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -1169,6 +1219,7 @@ int main(int argc, char** argv)
             shootXlsBuild(window, suffix, save, context);
             shootPrinter(window, engine, suffix, save, context);
             shootCreditViews(window, suffix, save, context);
+            shootFeatureSwitches(window, suffix, save, context);
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))
                 QMetaObject::invokeMethod(panel, "openMore");

@@ -255,7 +255,8 @@ QCoro::Task<std::optional<QByteArray>> StatisticsExcelExporter::pictureFor(QNetw
 
 QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& records,
                                                   const QList<QByteArray>& pictures, const QString& title,
-                                                  const QDateTime& time)
+                                                  const QDateTime& time, bool unitColumn,
+                                                  const QString& weightUnit)
 {
     // The writer only writes to a file; it is read back and removed with the folder.
     QTemporaryDir scratch;
@@ -271,8 +272,9 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
         XlsxWorkbook::writeText(sheet, row, column, value, format);
     };
 
-    static constexpr double kWidths[] = {20, 24, 24, 20, 20, 30, 30, 30, 30};
-    for (int column = 0; column < 9; ++column)
+    static constexpr double kWidths[] = {20, 24, 24, 20, 20, 30, 30, 30, 30, 12};
+    const int columns = unitColumn ? 10 : 9;
+    for (int column = 0; column < columns; ++column)
         XlsxWorkbook::check(worksheet_set_column(sheet, lxw_col_t(column), lxw_col_t(column), kWidths[column], nullptr));
 
     text(0, 0, title, bold);
@@ -283,6 +285,9 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
     XlsxWorkbook::check(worksheet_set_row(sheet, 2, 28, nullptr));
     for (int column = 0; column < 9; ++column)
         text(2, column, QString::fromUtf8(kHeaders[column]), bold);
+    // Last, so every other column stays where readers of the plain workbook expect it.
+    if (unitColumn)
+        text(2, 9, kUnitHeader, bold);
 
     for (qsizetype i = 0; i < records.size(); ++i) {
         const WarehouseRecord& record = records.at(i);
@@ -314,6 +319,8 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
         text(row, 6, record.qrCode);
         text(row, 7, record.time);
         text(row, 8, record.mark);
+        if (unitColumn)
+            text(row, 9, unitOf(record, weightUnit));
     }
 
     book.close();
@@ -321,6 +328,15 @@ QByteArray StatisticsExcelExporter::buildWorkbook(const QList<WarehouseRecord>& 
     if (!written.open(QIODevice::ReadOnly))
         throw std::runtime_error("生成 Excel 失败：无法读取生成的文件");
     return written.readAll();
+}
+
+QString StatisticsExcelExporter::unitOf(const WarehouseRecord& record, const QString& weightUnit)
+{
+    // The count's unit: the small unit of a conversion, else the goods' unit.
+    const QString unit = record.secondUnit.trimmed().isEmpty() ? record.firstUnit.trimmed() : record.secondUnit.trimmed();
+    if (unit.isEmpty() && record.isWeighed)
+        return weightUnit;
+    return unit;
 }
 
 QString StatisticsExcelExporter::freePath(const QString& folder, const QString& stem, const QString& numbered)
@@ -381,7 +397,7 @@ QCoro::Task<StatisticsExportResult> StatisticsExcelExporter::run(Options options
     }
     QByteArray workbook;
     try {
-        workbook = buildWorkbook(records, pictures, title, time);
+        workbook = buildWorkbook(records, pictures, title, time, options.unitColumn, options.weightUnit);
     } catch (const std::exception& error) {
         co_return StatisticsExportResult {{}, QString::fromUtf8(error.what())};
     }

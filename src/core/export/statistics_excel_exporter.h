@@ -41,6 +41,9 @@ struct StatisticsExportOptions {
     StatisticsExportTimeouts timeouts;
     // A local file holding the record's picture (the synced goods icons), if any.
     std::function<std::optional<QString>(const WarehouseRecord&)> localImage;
+    // A last column "单位" with the unit each count is in (weighed goods without one: the weight unit).
+    bool unitColumn = false;
+    QString weightUnit = QStringLiteral("kg");
 };
 
 // A list of records as a one-sheet workbook "统计": title and export time,
@@ -58,6 +61,7 @@ public:
     static inline const QString kFilePrefix = QStringLiteral("零售货栈通-");
     static inline const QString kSheetName = QStringLiteral("统计");
     static inline const QString kNoImage = QStringLiteral("无图标");
+    static inline const QString kUnitHeader = QStringLiteral("单位");
     static inline const QString kNoWritableFolder = QStringLiteral("无法写入导出文件（下载/文档/临时目录均不可写）");
 
     // Missing folders and clock take the defaults.
@@ -102,8 +106,12 @@ public:
 
     // The workbook itself, pictures given per record (empty: none). Throws
     // std::runtime_error with the user text when the writer fails.
+    // With `unitColumn` the rows end in the goods' unit (see Options).
     static QByteArray buildWorkbook(const QList<WarehouseRecord>& records, const QList<QByteArray>& pictures,
-                                    const QString& title, const QDateTime& time);
+                                    const QString& title, const QDateTime& time, bool unitColumn = false,
+                                    const QString& weightUnit = {});
+    // The unit a row's count is in: the small unit of a conversion, else the goods' unit, else for weighed goods the weight unit.
+    static QString unitOf(const WarehouseRecord& record, const QString& weightUnit);
 
 private:
     static QCoro::Task<StatisticsExportResult> run(Options options, QList<WarehouseRecord> records, QString title);

@@ -80,6 +80,8 @@ private slots:
     void downloads_data();
     void downloads();
     void workbookReadsBackCellByCell();
+    void unitColumnOnlyWhenAsked_data();
+    void unitColumnOnlyWhenAsked();
     void folders_data();
     void folders();
     void sameSecondOverwrites();
@@ -323,6 +325,51 @@ void TestStatisticsExcelExporter::workbookReadsBackCellByCell()
         QCOMPARE(cell.at(1).toString().toDouble(), value);
     }
     QCOMPARE(python.value(QStringLiteral("media")).toArray().size(), expectedPictures.size());
+}
+
+void TestStatisticsExcelExporter::unitColumnOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("unitColumn");
+    QTest::newRow("as before") << false;
+    QTest::newRow("with units") << true;
+}
+
+void TestStatisticsExcelExporter::unitColumnOnlyWhenAsked()
+{
+    QFETCH(bool, unitColumn);
+    QTemporaryDir dir;
+    QList<WarehouseRecord> records {record(QStringLiteral("可乐")), record(QStringLiteral("大米")),
+                                    record(QStringLiteral("火柴")), record(QStringLiteral("雪碧"))};
+    records[0].firstUnit = QStringLiteral("箱");
+    // 1 箱 = 24 罐: counted in cans.
+    records[3].firstUnit = QStringLiteral("箱");
+    records[3].secondUnit = QStringLiteral("罐");
+    records[0].mark = QStringLiteral("冷藏");
+    records[1].isWeighed = true;
+    StatisticsExcelExporter::Options o = options({dir.path()});
+    o.unitColumn = unitColumn;
+    o.weightUnit = QStringLiteral("斤");
+    const StatisticsExportResult result =
+        await(StatisticsExcelExporter(o).exportRecords(records, QStringLiteral("库存统计")));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    const QJsonObject cells = readWithPython(result.path).value(QStringLiteral("cells")).toObject();
+    QVERIFY(!cells.isEmpty());
+    // The other columns stay where they were.
+    QCOMPARE(cells.value(QStringLiteral("I3")).toArray().at(1).toString(), QStringLiteral("备注"));
+    QCOMPARE(cells.value(QStringLiteral("I4")).toArray().at(1).toString(), QStringLiteral("冷藏"));
+    QCOMPARE(cells.value(QStringLiteral("C5")).toArray().at(1).toString(), QStringLiteral("大米"));
+    const auto textAt = [&cells](const char* ref) { return cells.value(QLatin1String(ref)).toArray().at(1).toString(); };
+    if (!unitColumn) {
+        for (auto it = cells.constBegin(); it != cells.constEnd(); ++it)
+            QVERIFY2(!it.key().startsWith(QLatin1Char('J')), qPrintable(it.key()));
+        return;
+    }
+    QCOMPARE(textAt("J3"), QStringLiteral("单位"));
+    QCOMPARE(textAt("J4"), QStringLiteral("箱"));
+    // Weighed goods without a unit of their own read in the weight unit; others leave the cell empty.
+    QCOMPARE(textAt("J5"), QStringLiteral("斤"));
+    QVERIFY(!cells.contains(QStringLiteral("J6")));
+    QCOMPARE(textAt("J7"), QStringLiteral("罐"));
 }
 
 void TestStatisticsExcelExporter::folders_data()

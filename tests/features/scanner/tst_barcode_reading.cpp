@@ -60,6 +60,9 @@ private slots:
     void dialogsTrimAndIgnoreBlankInput();
     void detectionTakesTheFirstValueOnce();
     void cameraFramesCloseWithTheFirstCode();
+    void continuousScanTakesEachCodeOncePerSighting_data();
+    void continuousScanTakesEachCodeOncePerSighting();
+    void continuousCameraKeepsReporting();
 };
 
 void TestBarcodeReading::decodesGeneratedBarcodes_data()
@@ -171,6 +174,57 @@ void TestBarcodeReading::cameraFramesCloseWithTheFirstCode()
     sink.setVideoFrame(videoFrame(barcodeImage(ZXing::BarcodeFormat::QRCode, QStringLiteral("later"), 200, 200)));
     QTest::qWait(200);
     QCOMPARE(found.size(), 1);
+}
+
+void TestBarcodeReading::continuousScanTakesEachCodeOncePerSighting_data()
+{
+    QTest::addColumn<QList<QStringList>>("reports");
+    QTest::addColumn<QStringList>("taken"); // per report, "" for none
+    QTest::newRow("same label frame after frame") << QList<QStringList> {{"A"}, {"A"}, {"A"}} << QStringList {"A", "", ""};
+    QTest::newRow("label taken away and shown again")
+        << QList<QStringList> {{"A"}, {}, {"A"}} << QStringList {"A", "", "A"};
+    QTest::newRow("one label after another") << QList<QStringList> {{"A"}, {"B"}, {"A"}} << QStringList {"A", "B", "A"};
+    // Two new labels at once: the second follows with the next report that still shows it.
+    QTest::newRow("two labels at once")
+        << QList<QStringList> {{"A", "B"}, {"A", "B"}, {"A", "B"}} << QStringList {"A", "B", ""};
+    QTest::newRow("blank values and separators")
+        << QList<QStringList> {{QString(), QStringLiteral("X") + kGroupSeparator + QStringLiteral("Y")}, {QStringLiteral("XY")}} << QStringList {"XY", ""};
+}
+
+void TestBarcodeReading::continuousScanTakesEachCodeOncePerSighting()
+{
+    QFETCH(QList<QStringList>, reports);
+    QFETCH(QStringList, taken);
+    BarcodeReading::Detection detection;
+    detection.setContinuous(true);
+    QStringList got;
+    for (const QStringList& report : reports)
+        got << detection.take(report).value_or(QString());
+    QCOMPARE(got, taken);
+    // Continuous scanning never ends by itself.
+    QVERIFY(!detection.handled());
+}
+
+void TestBarcodeReading::continuousCameraKeepsReporting()
+{
+    CameraBarcodeScanner scanner;
+    QSignalSpy found(&scanner, &CameraBarcodeScanner::codeFound);
+    QSignalSpy continuous(&scanner, &CameraBarcodeScanner::continuousChanged);
+    scanner.setContinuous(true);
+    scanner.setContinuous(true);
+    QCOMPARE(continuous.size(), 1);
+    scanner.report({QStringLiteral("6901")});
+    scanner.report({QStringLiteral("6901")});
+    scanner.report({QStringLiteral("6902")});
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found.at(1).at(0).toString(), QStringLiteral("6902"));
+    QVERIFY(!scanner.handled());
+    // Back to a single read: the next code ends the scan.
+    scanner.setContinuous(false);
+    scanner.report({QStringLiteral("6903")});
+    QVERIFY(scanner.handled());
+    scanner.report({QStringLiteral("6904")});
+    QCOMPARE(found.size(), 3);
 }
 
 QTEST_MAIN(TestBarcodeReading)

@@ -39,6 +39,18 @@ void makeArchive(const QString& path, int first, int count)
     db.exec("COMMIT");
 }
 
+// Main: r0…r179; newest archive: r180…r379; older archive: r380…r399; passed
+// over: a damaged archive and one without the table.
+bool fillMainAndArchives(const QTemporaryDir& dir, LocalDatabase& database)
+{
+    insertNumberedStockOuts(database.open(), 0, 180);
+    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_12.db")), 180, 200);
+    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_3.db")), 380, 20);
+    SQLite::Database(dir.filePath(QStringLiteral("fmdb_archive_5.db")).toStdString(),
+                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("create table other (x)");
+    return TestSupport::writeAll(dir.filePath(QStringLiteral("fmdb_archive_7.db")), QByteArray(4096, 'x'));
+}
+
 QStringList names(const QList<WarehouseRecord>& records)
 {
     QStringList result;
@@ -134,6 +146,8 @@ class TestWarehouseStatistics : public QObject {
 private slots:
     void pagesRunOnIntoTheArchives_data();
     void pagesRunOnIntoTheArchives();
+    void oldestFirstPagesStartInTheOldestArchive_data();
+    void oldestFirstPagesStartInTheOldestArchive();
     void recordsOfOneMinuteKeepTheirOrderAcrossPages();
     void archiveFailingPartWayAddsNothingToThePage();
     void pagesGiveEveryRecordOnceInOneOrder_data();
@@ -170,16 +184,48 @@ void TestWarehouseStatistics::pagesRunOnIntoTheArchives()
     QFETCH(QStringList, expected);
     QTemporaryDir dir;
     LocalDatabase database(dir.path());
-    insertNumberedStockOuts(database.open(), 0, 180);
-    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_12.db")), 180, 200);
-    makeArchive(dir.filePath(QStringLiteral("fmdb_archive_3.db")), 380, 20);
-    // Passed over: a damaged archive and one without the table.
-    QVERIFY(TestSupport::writeAll(dir.filePath(QStringLiteral("fmdb_archive_7.db")), QByteArray(4096, 'x')));
-    SQLite::Database(dir.filePath(QStringLiteral("fmdb_archive_5.db")).toStdString(),
-                     SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE).exec("create table other (x)");
+    QVERIFY(fillMainAndArchives(dir, database));
 
     WarehouseRepository repo(database);
     QCOMPARE(names(repo.fetchStockOut({}, 1, offset)), expected);
+}
+
+void TestWarehouseStatistics::oldestFirstPagesStartInTheOldestArchive_data()
+{
+    QTest::addColumn<QString>("keyword"); // a keyword makes every row a test (the other walk)
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("first"); // oldest first: r399 down to r0
+    QTest::addColumn<int>("size");
+    for (const char* keyword : {"", "r"}) {
+        // Older archive: r399…r380; newer archive: r379…r180; main: r179…r0.
+        QTest::addRow("first page, older archive into newer [%s]", keyword) << keyword << 0 << 399 << 100;
+        QTest::addRow("inside the newer archive [%s]", keyword) << keyword << 100 << 299 << 100;
+        QTest::addRow("across the newer archive and main [%s]", keyword) << keyword << 200 << 199 << 100;
+        QTest::addRow("last page in main [%s]", keyword) << keyword << 350 << 49 << 50;
+        QTest::addRow("past the end [%s]", keyword) << keyword << 400 << -1 << 0;
+    }
+}
+
+void TestWarehouseStatistics::oldestFirstPagesStartInTheOldestArchive()
+{
+    QFETCH(QString, keyword);
+    QFETCH(int, offset);
+    QFETCH(int, first);
+    QFETCH(int, size);
+    QTemporaryDir dir;
+    LocalDatabase database(dir.path());
+    QVERIFY(fillMainAndArchives(dir, database));
+    StatisticsFilter filter;
+    filter.keyword = keyword;
+    filter.ascending = true;
+    QStringList expected;
+    for (int i = first; i > first - size; --i)
+        expected << QStringLiteral("r%1").arg(i);
+    WarehouseRepository repo(database);
+    QCOMPARE(names(repo.fetchStockOut(filter, 1, offset)), expected);
+    // The same pages newest first still hold (archive counts are kept between them).
+    filter.ascending = false;
+    QCOMPARE(names(repo.fetchStockOut(filter, 1, 0)), numbered(0, 99));
 }
 
 void TestWarehouseStatistics::recordsOfOneMinuteKeepTheirOrderAcrossPages()

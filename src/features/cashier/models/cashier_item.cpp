@@ -21,6 +21,7 @@ CashierItem CashierItem::fromRecord(const WarehouseRecord& record)
     item.goodsName = record.goodsName;
     item.qrCode = record.isSN ? QString() : record.qrCode;
     item.unit = record.firstUnit;
+    item.countUnit = record.secondUnit.trimmed().isEmpty() ? record.firstUnit : record.secondUnit;
     item.stock = record.count;
     item.weighed = record.isWeighed;
     item.fresh = record.isFresh;

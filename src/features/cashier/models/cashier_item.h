@@ -13,6 +13,8 @@ struct CashierItem {
     QString goodsName;
     QString qrCode;
     QString unit;
+    // What the count and the price are in: the small unit of a conversion, else the unit.
+    QString countUnit;
     double stock = 0; // upper bound of count: the goods', or its specification's
     bool weighed = false;
     bool fresh = false;

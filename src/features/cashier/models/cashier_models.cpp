@@ -65,8 +65,21 @@ QVariant CartModel::data(const QModelIndex& index, int role) const
     case SpecCountRole: return line.withSpecs ? 1 : 0;
     case SerialCodesRole: return line.serialCodes.join(QStringLiteral(", "));
     case ExpiryRole: return line.expiry;
+    case PriceUnitRole:
+        return m_unitPrices && !line.countUnit.trimmed().isEmpty() ? QLatin1Char('/') + line.countUnit.trimmed()
+                                                                   : QString();
     default: return {};
     }
+}
+
+void CartModel::setUnitPrices(bool on)
+{
+    if (m_unitPrices == on)
+        return;
+    m_unitPrices = on;
+    if (!m_lines.isEmpty())
+        emit dataChanged(index(0), index(int(m_lines.size()) - 1), {PriceUnitRole});
+    emit unitPricesChanged();
 }
 
 QHash<int, QByteArray> CartModel::roleNames() const
@@ -77,7 +90,7 @@ QHash<int, QByteArray> CartModel::roleNames() const
             {DiscountRateRole, "discountRate"}, {UnitPriceTextRole, "unitPriceText"},
             {RateTextRole, "rateText"},         {DiscountPriceTextRole, "discountPriceText"},
             {WeighedRole, "weighed"},           {SpecLabelRole, "specLabel"},
-            {SpecCountRole, "withSpecs"},       {SerialCodesRole, "serialCodes"},
+            {SpecCountRole, "withSpecs"},       {SerialCodesRole, "serialCodes"}, {PriceUnitRole, "priceUnit"},
             {ExpiryRole, "expiry"}};
 }
 
@@ -136,12 +149,25 @@ void GoodsPickerModel::setSearch(const QString& text)
     endResetModel();
 }
 
+void GoodsPickerModel::setHideNoStock(bool hide)
+{
+    if (m_hideNoStock == hide)
+        return;
+    beginResetModel();
+    m_hideNoStock = hide;
+    refilter();
+    endResetModel();
+    emit hideNoStockChanged();
+}
+
 void GoodsPickerModel::refilter()
 {
     m_rows.clear();
     m_rows.reserve(m_inventory.size());
     for (qsizetype i = 0; i < m_inventory.size(); ++i) {
         const WarehouseRecord& goods = m_inventory.at(i);
+        if (m_hideNoStock && goods.count <= 0)
+            continue;
         if (m_search.isEmpty() || goods.goodsName.contains(m_search) || goods.goodsKind.contains(m_search)
             || goods.qrCode.contains(m_search))
             m_rows.append(int(i));
@@ -215,6 +241,17 @@ void CheckoutHistoryModel::setEnglish(bool english)
         emit dataChanged(index(0), index(int(m_rows.size()) - 1));
 }
 
+void CheckoutHistoryModel::setAscending(bool ascending)
+{
+    if (ascending == m_ascending)
+        return;
+    beginResetModel();
+    m_ascending = ascending;
+    refilter();
+    endResetModel();
+    emit ascendingChanged();
+}
+
 void CheckoutHistoryModel::refilter()
 {
     m_rows.clear();
@@ -224,6 +261,9 @@ void CheckoutHistoryModel::refilter()
         if (m_orders->at(i).isCancelled == m_cancelled)
             m_rows.append(int(i));
     }
+    // The orders come newest first.
+    if (m_ascending)
+        std::reverse(m_rows.begin(), m_rows.end());
 }
 
 QString CheckoutHistoryModel::shortTime(const QString& text)

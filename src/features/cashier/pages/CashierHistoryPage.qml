@@ -29,6 +29,12 @@ Popup {
     padding: 0
     closePolicy: Popup.CloseOnEscape
 
+    Binding {
+        target: root.controller ? root.controller.history : null
+        property: "ascending"
+        value: AppSettingsModel.toggles["positiveOrder"] === true
+    }
+
     function openHistory() {
         tabs.currentIndex = 0
         root.controller.showCancelled(false)

@@ -26,6 +26,7 @@ AppCard {
     required property int withSpecs
     required property string serialCodes
     required property string expiry
+    required property string priceUnit
     property bool expanded: false
     signal removed()
 
@@ -90,6 +91,7 @@ AppCard {
                     objectName: "cartRowInfo"
                     Layout.fillWidth: true
                     text: root.goodsKind + "   " + AppStrings.text("库存", "Stock") + " " + root.stockText
+                          + (root.priceUnit.length > 0 ? "   ¥" + root.unitPriceText + root.priceUnit : "")
                           + (root.discountRate < 100 ? "   " + AppStrings.text("折", "Disc") + " " + root.rateText + "%" : "")
                     color: AppTheme.secondaryText
                     font.pixelSize: 12
@@ -132,7 +134,7 @@ AppCard {
             spacing: 10
             RowField {
                 objectName: "cartPrice"
-                label: AppStrings.text("单价", "Price")
+                label: AppStrings.text("单价", "Price") + root.priceUnit
                 shown: root.unitPriceText
                 onCommitted: (text) => root.controller.updateSellPrice(root.index, text)
             }

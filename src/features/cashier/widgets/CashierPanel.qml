@@ -35,10 +35,17 @@ Rectangle {
                 AppToast.show(message)
                 return
             }
+            BookingSound.bookingSucceeded()
             AppToast.show(AppStrings.text("结算成功", "Checkout completed"))
             if (root.dashboard)
                 root.dashboard.reload()
         }
+    }
+
+    Binding {
+        target: cashier.cart
+        property: "unitPrices"
+        value: AppSettingsModel.toggles["unitPrice"] === true
     }
 
     function load() {

@@ -28,6 +28,11 @@ Dialog {
         id: form
         database: AppDatabase
     }
+    Binding {
+        target: form.picker
+        property: "hideNoStock"
+        value: AppSettingsModel.toggles["hideNoStock"] === true
+    }
 
     function openFor(row) {
         root.row = row

@@ -48,8 +48,11 @@ Rectangle {
                 root.say(AppStrings.text("入库成功", "Stocked in"))
             else if (kind === "save")
                 root.say(AppStrings.text("已保存", "Saved"))
-            if ((kind === "sell" || kind === "book") && root.dashboard)
-                root.dashboard.reload()
+            if (kind === "sell" || kind === "book") {
+                BookingSound.bookingSucceeded()
+                if (root.dashboard)
+                    root.dashboard.reload()
+            }
         }
     }
     OperationGuard {

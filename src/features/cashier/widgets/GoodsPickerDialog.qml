@@ -22,6 +22,12 @@ Dialog {
     title: AppStrings.text("选择商品", "Select Product")
     closePolicy: Popup.CloseOnEscape
 
+    Binding {
+        target: root.controller ? root.controller.picker : null
+        property: "hideNoStock"
+        value: AppSettingsModel.toggles["hideNoStock"] === true
+    }
+
     function openPicker() {
         search.text = ""
         root.controller.setSearch("")

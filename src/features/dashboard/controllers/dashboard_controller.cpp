@@ -288,6 +288,7 @@ QCoro::Task<> DashboardController::loadPage(bool stockOut, int page, StatisticsF
     const QPointer<DashboardController> self(this);
     if (!m_database)
         co_return;
+    filter.ascending = recordsAscending();
     (stockOut ? m_stockOutFilter : m_stockInFilter) = filter;
     page = std::max(0, page);
     (stockOut ? m_stockOutPage : m_stockInPage) = page;
@@ -339,8 +340,9 @@ QCoro::Task<> DashboardController::ensureStatisticsLoaded()
     m_statisticsTicket = loadTicket + 1;
     const quint64 epoch = m_dataEpoch;
     const int id = m_warehouseId;
-    const StatisticsFilter inFilter = m_stockInFilter;
-    const StatisticsFilter outFilter = m_stockOutFilter;
+    StatisticsFilter inFilter = m_stockInFilter;
+    StatisticsFilter outFilter = m_stockOutFilter;
+    inFilter.ascending = outFilter.ascending = recordsAscending();
     DatabaseReadPool& pool = m_database->readPool();
     auto inFuture = pool.run([=](LocalDatabase& db) { return WarehouseRepository(db).fetchStockIn(inFilter, id, 0); });
     auto outFuture = pool.run([=](LocalDatabase& db) { return WarehouseRepository(db).fetchStockOut(outFilter, id, 0); });
@@ -493,10 +495,20 @@ void DashboardController::followReturn()
         reloadActive();
 }
 
+bool DashboardController::recordsAscending() const
+{
+    return m_settings && m_settings->toggle(QStringLiteral("positiveOrder"));
+}
+
 void DashboardController::followState()
 {
     // The settings' "低库存提醒" hides the rows below their lower limit, without a reload.
     m_warnings.setShowLow(!(m_settings && m_settings->toggle(QStringLiteral("lowStockAlertOff"))));
+    // The first record pages read in the other order are read again when next shown.
+    if (recordsAscending() != m_seenAscending) {
+        m_seenAscending = recordsAscending();
+        m_statisticsLoaded = false;
+    }
     if (m_dataSync && m_dataSync->dataGeneration() != m_seenSyncGeneration) {
         m_seenSyncGeneration = m_dataSync->dataGeneration();
         reloadActive();

@@ -8,6 +8,7 @@
 #include "features/auth/data/auth_model.h"
 #include "features/profile/data/profile_data_model.h"
 #include "models/app_settings_model.h"
+#include "storage/party_memory.h"
 #include "models/warehouse_model.h"
 #include "sync/data_sync_service.h"
 #include "ui/app_database.h"
@@ -46,6 +47,7 @@ class DashboardController : public QObject {
     Q_PROPERTY(DataSyncService* dataSync READ dataSync WRITE setDataSync NOTIFY dependenciesChanged)
     Q_PROPERTY(WarehouseModel* warehouseModel MEMBER m_warehouses NOTIFY dependenciesChanged)
     Q_PROPERTY(AppSettingsModel* settings MEMBER m_settings NOTIFY dependenciesChanged)
+    Q_PROPERTY(PartyMemory* partyMemory MEMBER m_partyMemory NOTIFY dependenciesChanged)
     Q_PROPERTY(AppRouter* router MEMBER m_router NOTIFY dependenciesChanged)
 
     Q_PROPERTY(int warehouseId READ warehouseId NOTIFY changed)
@@ -80,6 +82,9 @@ public:
     DataSyncService* dataSync() const { return m_dataSync; }
     AppDatabase* database() const { return m_database; }
     AppSettingsModel* settings() const { return m_settings; }
+    PartyMemory* partyMemory() const { return m_partyMemory; }
+    // Record pages oldest first (the "positiveOrder" switch).
+    bool recordsAscending() const;
     void setDataSync(DataSyncService* service);
 
     int warehouseId() const { return m_warehouseId; }
@@ -188,6 +193,7 @@ private:
     DataSyncService* m_dataSync = nullptr;
     WarehouseModel* m_warehouses = nullptr;
     AppSettingsModel* m_settings = nullptr;
+    PartyMemory* m_partyMemory = nullptr;
     AppRouter* m_router = nullptr;
     // The database's change count when the lists were last read.
     quint64 m_loadedChangeCount = 0;
@@ -219,6 +225,7 @@ private:
     std::optional<HomeFunctionId> m_panelFunction;
     std::optional<int> m_seenWarehouseId;
     std::optional<int> m_seenNearExpiryDays;
+    bool m_seenAscending = false;
     bool m_refreshing = false;
     bool m_initialSyncDone = false;
     int m_seenSyncGeneration = 0;

@@ -24,6 +24,7 @@ Rectangle {
         dataSync: DataSyncService
         warehouseModel: WarehouseModel
         settings: AppSettingsModel
+        partyMemory: PartyMemory
         router: AppRouter
         onBanDialogRequested: {
             banDialog.message = AuthModel.lastMessage

@@ -595,6 +595,32 @@ std::optional<ProductDetail> ProductEditController::editedDetail() const
     return detail;
 }
 
+QString ProductEditController::saveQuestion() const
+{
+    QString question = QStringLiteral("修改商品信息，之前出入库数据不会同步更改，只会影响之后的数据。请谨慎修改！");
+    const std::optional<ProductDetail> edited = editedDetail();
+    if (!m_settings || !m_settings->toggle(QStringLiteral("editGoodsAlert")) || !edited)
+        return question;
+    const ProductDetail& before = *m_detail;
+    const auto number = [](double value) { return NumberText::formattedNumber(value); };
+    const auto blank = [](const QString& text) { return text.isEmpty() ? QStringLiteral("（空）") : text; };
+    QStringList lines;
+    const auto compare = [&lines](const char* label, const QString& was, const QString& now) {
+        if (was != now)
+            lines << QString::fromUtf8(label) + QStringLiteral("：") + was + QStringLiteral(" → ") + now;
+    };
+    compare("商品种类", blank(before.goodsKind), blank(edited->goodsKind));
+    compare("商品名称", blank(before.goodsName), blank(edited->goodsName));
+    compare("库存数量", number(before.count), number(edited->count));
+    compare("进价", number(before.purchasePrice), number(edited->purchasePrice));
+    compare("售价", number(before.salePrice), number(edited->salePrice));
+    compare("二维码 / 条码", blank(before.qrCode), blank(edited->qrCode));
+    compare("备注", blank(before.mark), blank(edited->mark));
+    question += QStringLiteral("\n\n");
+    question += lines.isEmpty() ? QStringLiteral("未修改任何信息。") : QStringLiteral("将修改：\n") + lines.join(QLatin1Char('\n'));
+    return question;
+}
+
 void ProductEditController::save()
 {
     const std::optional<ProductDetail> detail = editedDetail();

@@ -99,6 +99,9 @@ public:
     Q_INVOKABLE void imagesChanged();
     // After the confirmation: one update; saved() on success, else a toast.
     Q_INVOKABLE void save();
+    // The save question: the standing warning and, while the "editGoodsAlert"
+    // switch is on, one line per field the save changes ("售价：3 → 3.5").
+    Q_INVOKABLE QString saveQuestion() const;
 
     // The number forms of the page.
     static QString priceForm(double value);

@@ -49,6 +49,7 @@ Popup {
     function askSave() {
         if (controller.loading || controller.saving || !controller.exists)
             return
+        saveQuestion.message = controller.saveQuestion()
         saveQuestion.open()
     }
 
@@ -511,7 +512,6 @@ Popup {
         objectName: "productSaveQuestion"
         parent: Overlay.overlay
         title: "提示"
-        message: "修改商品信息，之前出入库数据不会同步更改，只会影响之后的数据。请谨慎修改！"
         cancelText: "取消"
         confirmText: "确定"
         onConfirmed: controller.save()

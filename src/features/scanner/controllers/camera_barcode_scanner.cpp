@@ -28,6 +28,14 @@ void CameraBarcodeScanner::setVideoSink(QVideoSink* sink)
     emit videoSinkChanged();
 }
 
+void CameraBarcodeScanner::setContinuous(bool continuous)
+{
+    if (continuous == m_detection.continuous())
+        return;
+    m_detection.setContinuous(continuous);
+    emit continuousChanged();
+}
+
 void CameraBarcodeScanner::onFrame(const QVideoFrame& frame)
 {
     if (m_detection.handled() || m_decoding.isRunning() || !frame.isValid())

@@ -17,6 +17,8 @@ class CameraBarcodeScanner : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QVideoSink* videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
     Q_PROPERTY(bool handled READ handled NOTIFY handledChanged)
+    // Every code read is reported, each once per time it comes into view; the scan never ends by itself.
+    Q_PROPERTY(bool continuous READ continuous WRITE setContinuous NOTIFY continuousChanged)
 
 public:
     explicit CameraBarcodeScanner(QObject* parent = nullptr);
@@ -25,6 +27,8 @@ public:
     QVideoSink* videoSink() const { return m_sink; }
     void setVideoSink(QVideoSink* sink);
     bool handled() const { return m_detection.handled(); }
+    bool continuous() const { return m_detection.continuous(); }
+    void setContinuous(bool continuous);
 
     // One detection report: the raw values of the barcodes found, in order.
     Q_INVOKABLE void report(const QStringList& rawValues);
@@ -32,6 +36,7 @@ public:
 signals:
     void videoSinkChanged();
     void handledChanged();
+    void continuousChanged();
     void codeFound(const QString& code);
 
 private:

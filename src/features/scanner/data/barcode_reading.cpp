@@ -34,15 +34,37 @@ std::optional<QString> Detection::take(const QStringList& rawValues)
 {
     if (m_handled)
         return std::nullopt;
+    QStringList codes;
     for (const QString& value : rawValues) {
         if (value.isEmpty())
             continue;
-        m_handled = true;
         QString code = value;
         code.remove(QChar(0x1D));
-        return code;
+        codes.append(code);
     }
-    return std::nullopt;
+    if (!m_continuous) {
+        if (codes.isEmpty())
+            return std::nullopt;
+        m_handled = true;
+        return codes.constFirst();
+    }
+    // Codes that stayed in view since the last report; one new code per report,
+    // so a second new one is taken by the next report that still shows it.
+    QStringList stillInView;
+    for (const QString& code : std::as_const(codes)) {
+        if (m_inView.contains(code) && !stillInView.contains(code))
+            stillInView.append(code);
+    }
+    std::optional<QString> taken;
+    for (const QString& code : std::as_const(codes)) {
+        if (!code.isEmpty() && !stillInView.contains(code)) {
+            taken = code;
+            stillInView.append(code);
+            break;
+        }
+    }
+    m_inView = stillInView;
+    return taken;
 }
 
 } // namespace BarcodeReading

@@ -21,13 +21,20 @@ std::optional<QString> confirmedText(const QString& typed);
 // The code a camera page closes with, from the first detection report that
 // holds a non-empty value; GS1 group separators (0x1D) are removed. Later
 // reports are ignored, so two detections in quick succession give one code.
+// Scanning continuously, every code is taken once each time it comes into
+// view: a code the previous report already showed is not taken again until a
+// report without it (a camera reads the same label in frame after frame).
 class Detection {
 public:
     std::optional<QString> take(const QStringList& rawValues);
     bool handled() const { return m_handled; }
+    void setContinuous(bool continuous) { m_continuous = continuous; }
+    bool continuous() const { return m_continuous; }
 
 private:
     bool m_handled = false;
+    bool m_continuous = false;
+    QStringList m_inView; // continuous: codes taken or waiting, still in view
 };
 
 } // namespace BarcodeReading

@@ -3,7 +3,8 @@ import Stockmere
 
 // The one way every screen reads a barcode: scan() shows the scan dialog (a
 // scanner's burst or a typed code), or, when asked there, the camera page;
-// `finished` carries the code, or "" when the user cancelled. Declare it
+// `finished` carries the code, or "" when the user cancelled; scanning
+// continuously with the camera, it carries each code read, then "" when the page closes. Declare it
 // inside the calling screen: the camera opens only while that screen shows.
 Item {
     id: root
@@ -40,5 +41,6 @@ Item {
     BarcodeScannerPage {
         id: camera
         onFinished: (code) => root.done(code)
+        onCodeRead: (code) => root.finished(code)
     }
 }

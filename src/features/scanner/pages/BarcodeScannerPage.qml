@@ -3,14 +3,21 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtMultimedia
 import Stockmere
+import Stockmere.State
 
-// The camera scanner: the live camera view under a framing rectangle; the
-// first barcode read closes the page with its code. Without a usable camera
-// an overlay says so; typing the code stays possible either way.
+// The camera scanner: the live camera view, under a framing rectangle when the
+// shop wants one; the first barcode read closes the page with its code, or,
+// scanning continuously, each code read is handed on and the page stays.
+// Without a usable camera an overlay says so; typing the code stays possible either way.
 Popup {
     id: root
     objectName: "barcodeScannerPage"
     signal finished(string code)
+    // Scanning continuously: one code read; the page stays open for the next.
+    signal codeRead(string code)
+    property bool continuous: AppSettingsModel.toggles["scanContinuously"] === true
+    property bool showFrame: AppSettingsModel.toggles["qrScanRect"] === true
+    property int readCount: 0
 
     parent: Overlay.overlay
     x: 0
@@ -29,11 +36,17 @@ Popup {
     function finish(code) {
         if (root.result.length > 0 || code.length === 0)
             return
+        if (root.continuous) {
+            root.readCount += 1
+            root.codeRead(code)
+            return
+        }
         root.result = code
         root.close()
     }
     onAboutToShow: {
         result = ""
+        readCount = 0
         cameraError = devices.videoInputs.length === 0
                 ? AppStrings.text("未检测到摄像头", "No camera was found") : ""
     }
@@ -77,6 +90,7 @@ Popup {
                 }
                 CameraBarcodeScanner {
                     videoSink: output.videoSink
+                    continuous: root.continuous
                     onCodeFound: (code) => root.finish(code)
                 }
             }
@@ -145,7 +159,8 @@ Popup {
 
         // The frame to hold the code in, and the hint below.
         Rectangle {
-            visible: root.cameraError.length === 0
+            objectName: "scanFrame"
+            visible: root.cameraError.length === 0 && root.showFrame
             anchors.centerIn: parent
             width: 320
             height: 220
@@ -165,7 +180,11 @@ Popup {
             spacing: 8
             Text {
                 Layout.alignment: Qt.AlignHCenter
-                text: AppStrings.text("请将条码或二维码放入框内", "Place barcode in frame")
+                objectName: "scanHint"
+                text: root.continuous && root.readCount > 0
+                      ? AppStrings.text("已识别 " + root.readCount + " 个，继续扫描", root.readCount + " read, keep scanning")
+                      : root.showFrame ? AppStrings.text("请将条码或二维码放入框内", "Place barcode in frame")
+                                       : AppStrings.text("请将条码或二维码对准摄像头", "Point the camera at the barcode")
                 color: "white"
                 font.pixelSize: 15
             }

@@ -36,6 +36,19 @@ QString weightUnit(const AppSettingsModel* settings)
     return settings ? settings->weightUnit() : QStringLiteral("kg");
 }
 
+bool toggle(const AppSettingsModel* settings, const QString& key)
+{
+    return settings && settings->toggle(key);
+}
+
+QString priceUnit(const AppSettingsModel* settings, const QString& firstUnit, const QString& secondUnit)
+{
+    const QString trimmed = secondUnit.trimmed().isEmpty() ? firstUnit.trimmed() : secondUnit.trimmed();
+    if (trimmed.isEmpty() || !toggle(settings, QStringLiteral("unitPrice")))
+        return {};
+    return QLatin1Char('/') + trimmed;
+}
+
 QString unitLine(const QString& firstUnit, double factor, const QString& secondUnit, int places)
 {
     return QStringLiteral("1 ") + firstUnit + QStringLiteral(" = ") + NumberText::compactNumber(factor, places)

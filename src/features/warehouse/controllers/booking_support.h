@@ -21,6 +21,12 @@ QString failureText(std::exception_ptr failure);
 int decimalPlaces(const AppSettingsModel* settings);
 QString currency(const AppSettingsModel* settings);
 QString weightUnit(const AppSettingsModel* settings);
+// A feature switch; off without a settings object.
+bool toggle(const AppSettingsModel* settings, const QString& key);
+// What follows a unit price: "/" + the unit the goods is counted in (the
+// small unit of a conversion, else its unit) while the "unitPrice" switch is
+// on and the goods has one, else nothing.
+QString priceUnit(const AppSettingsModel* settings, const QString& firstUnit, const QString& secondUnit);
 
 // "1 箱 = 12 瓶" with the factor in its short form.
 QString unitLine(const QString& firstUnit, double factor, const QString& secondUnit, int places);

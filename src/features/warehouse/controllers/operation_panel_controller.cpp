@@ -38,7 +38,10 @@ void OperationPanelController::setDashboard(DashboardController* dashboard)
     if (m_dashboard) {
         connect(m_dashboard, &DashboardController::changed, this, &OperationPanelController::followInventory);
         connect(m_dashboard, &DashboardController::changed, this, &OperationPanelController::followRecords);
+        connect(m_dashboard, &DashboardController::dependenciesChanged, this,
+                &OperationPanelController::followSettings);
     }
+    followSettings();
     followInventory();
     followRecords();
     emit dashboardChanged();
@@ -55,6 +58,38 @@ void OperationPanelController::followInventory()
     m_model.setInventory(goods);
     emit inventoryChanged();
     emit optionsChanged();
+}
+
+void OperationPanelController::followSettings()
+{
+    AppSettingsModel* settings = m_dashboard ? m_dashboard->settings() : nullptr;
+    if (m_settings != settings) {
+        if (m_settings)
+            disconnect(m_settings, nullptr, this, nullptr);
+        m_settings = settings;
+        if (m_settings)
+            connect(m_settings, &AppSettingsModel::changed, this, &OperationPanelController::followSettings);
+    }
+    const bool ascending = m_settings && m_settings->toggle(QStringLiteral("positiveOrder"));
+    if (ascending != m_ascending) {
+        m_ascending = ascending;
+        // The loaded pages are in the other order: the tab starts again from its first page.
+        reloadRecords();
+    }
+    emit switchesChanged();
+    const bool hide = m_settings && m_settings->toggle(QStringLiteral("hideNoStock"));
+    const bool sort = m_settings && m_settings->toggle(QStringLiteral("stockSort"));
+    if (hide == m_model.hideNoStock() && sort == m_model.sortByCount())
+        return;
+    m_model.setHideNoStock(hide);
+    m_model.setSortByCount(sort);
+    emit inventoryChanged();
+}
+
+QString OperationPanelController::newGoodsType() const
+{
+    return m_settings && m_settings->toggle(QStringLiteral("serialCode")) ? QStringLiteral("serial")
+                                                                          : QStringLiteral("normal");
 }
 
 bool OperationPanelController::onRecordTab() const

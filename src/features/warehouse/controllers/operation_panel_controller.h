@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class AppSettingsModel;
 class DashboardController;
 
 // State of the warehouse operation panel of one dashboard section: the
@@ -37,6 +38,8 @@ class OperationPanelController : public StatisticsFilterPanel {
     Q_PROPERTY(QVariantMap kindUsage READ kindUsage NOTIFY inventoryChanged)
     // The inventory's distinct non-blank kinds, sorted (whatever the section shows).
     Q_PROPERTY(QStringList inventoryKinds READ inventoryKinds NOTIFY inventoryChanged)
+    // The goods type the "新增商品" menu starts on: "serial" when new goods default to S/N, else "normal".
+    Q_PROPERTY(QString newGoodsType READ newGoodsType NOTIFY switchesChanged)
 
     // The record tabs of the statistics section: the tab's loaded records and their filters.
     Q_PROPERTY(StatisticsRecordModel* records READ records CONSTANT)
@@ -59,6 +62,7 @@ public:
     void setStatisticsTab(const QString& tab);
     QVariantMap kindUsage() const;
     QStringList inventoryKinds() const;
+    QString newGoodsType() const;
 
     // The clear button: empty search, rail on "all".
     Q_INVOKABLE void clearSearch();
@@ -105,11 +109,13 @@ signals:
     void statisticsTabChanged();
     void inventoryChanged();
     void recordsStateChanged();
+    void switchesChanged();
     void toastRequested(const QString& zh, const QString& en);
 
 private:
     void followInventory();
     void followRecords();
+    void followSettings();
     bool onRecordTab() const;
     void filtersChosen() override { reloadRecords(); }
     QCoro::Task<> loadRecordsPage(int page);
@@ -117,6 +123,8 @@ private:
     InventoryGroupModel::Mode mode() const;
 
     QPointer<DashboardController> m_dashboard;
+    QPointer<AppSettingsModel> m_settings;
+    bool m_ascending = false;
     InventoryGroupModel m_model;
     QString m_section = QStringLiteral("stockIn");
     QString m_searchText;

@@ -12,7 +12,14 @@
 
 #include <cmath>
 
-RestockDialogController::RestockDialogController(QObject* parent) : BookingForm(parent) {}
+RestockDialogController::RestockDialogController(QObject* parent) : BookingForm(parent)
+{
+    // The supplier of a booking that went through is the one offered next time.
+    connect(this, &BookingForm::finished, this, [this] {
+        if (m_dashboard && m_dashboard->partyMemory())
+            m_dashboard->partyMemory()->rememberSupplier(m_dashboard->warehouseId(), m_supplier);
+    });
+}
 
 QString RestockDialogController::tr2(const char* zh, const char* en) const
 {
@@ -27,6 +34,15 @@ int RestockDialogController::decimalPlaces() const
 QString RestockDialogController::fmt(double value) const
 {
     return NumberText::compactNumber(value, decimalPlaces());
+}
+
+QString RestockDialogController::priceUnit() const
+{
+    // The detail knows the conversion; the list row stands in until it is read.
+    const bool read = m_detail.has_value();
+    return BookingSupport::priceUnit(m_dashboard ? m_dashboard->settings() : nullptr,
+                                     read ? firstUnit() : m_goods ? m_goods->firstUnit : QString(),
+                                     read ? secondUnit() : m_goods ? m_goods->secondUnit : QString());
 }
 
 void RestockDialogController::start(const QString& kind, const QString& name)
@@ -68,6 +84,11 @@ void RestockDialogController::start(const QString& kind, const QString& name)
         m_purchasePrice = priceText(m_detail->purchasePrice);
         m_salePrice = priceText(m_detail->salePrice);
         m_serialPrice = m_detail->goodsSinglePrice;
+    }
+    if (PartyMemory* memory = m_dashboard->partyMemory();
+        memory && BookingSupport::toggle(m_dashboard->settings(), QStringLiteral("customerSelect"))) {
+        if (const QString last = memory->lastSupplier(m_dashboard->warehouseId()); !last.isEmpty())
+            chooseSupplier(last);
     }
     m_loading = false;
     emit rowsChanged();

@@ -51,6 +51,8 @@ class RestockDialogController : public BookingForm {
     Q_PROPERTY(bool hasUnit READ hasUnit NOTIFY changed)
     Q_PROPERTY(QString unitHelp READ unitHelp NOTIFY changed)
     Q_PROPERTY(QString firstUnit READ firstUnit NOTIFY changed)
+    // "/箱" after the prices while unit prices are on, else "".
+    Q_PROPERTY(QString priceUnit READ priceUnit NOTIFY changed)
     Q_PROPERTY(QString secondUnit READ secondUnit NOTIFY changed)
     Q_PROPERTY(double unitFactor READ unitFactor NOTIFY changed)
 
@@ -91,6 +93,7 @@ public:
     bool hasUnit() const { return m_detail && m_detail->hasUnit(); }
     QString unitHelp() const;
     QString firstUnit() const { return m_detail ? m_detail->firstUnit : QString(); }
+    QString priceUnit() const;
     QString secondUnit() const { return m_detail ? m_detail->secondUnit : QString(); }
     double unitFactor() const { return m_detail ? m_detail->unitNum : 0; }
 

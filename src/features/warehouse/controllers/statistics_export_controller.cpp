@@ -115,6 +115,10 @@ QList<WarehouseRecord> StatisticsExportController::recordsToExport() const
 StatisticsExcelExporter::Options StatisticsExportController::exportOptions() const
 {
     StatisticsExcelExporter::Options options = m_options;
+    if (const AppSettingsModel* settings = m_dashboard ? m_dashboard->settings() : nullptr) {
+        options.unitColumn = settings->toggle(QStringLiteral("showExcelUnit"));
+        options.weightUnit = settings->weightUnit();
+    }
     if (!options.localImage && m_dashboard && m_dashboard->database()) {
         // The synced goods icons, indexed as they are now.
         IconStore icons;

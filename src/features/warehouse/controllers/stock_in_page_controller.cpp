@@ -31,7 +31,14 @@ GoodsType typeFromName(const QString& name)
 
 } // namespace
 
-StockInPageController::StockInPageController(QObject* parent) : BookingForm(parent) {}
+StockInPageController::StockInPageController(QObject* parent) : BookingForm(parent)
+{
+    // The supplier of a booking that went through is the one offered next time.
+    connect(this, &BookingForm::finished, this, [this] {
+        if (m_dashboard && m_dashboard->partyMemory())
+            m_dashboard->partyMemory()->rememberSupplier(m_dashboard->warehouseId(), m_supplier);
+    });
+}
 
 QString StockInPageController::goodsTypeName() const
 {
@@ -61,6 +68,10 @@ void StockInPageController::start(const QString& goodsType, const QStringList& k
     m_kindUsage = kindUsage;
     m_loading = true;
     m_specEntries.clear();
+    // New goods count in decimals from the start when the shop counts that way.
+    if (m_type != GoodsType::serial && m_dashboard
+        && BookingSupport::toggle(m_dashboard->settings(), QStringLiteral("saleDecimal")))
+        m_allowDecimal = true;
     // A specification goods starts with one blank specification ("默认规格").
     if (m_type == GoodsType::spec)
         m_specEntries.append(StockInSpecEntry{});
@@ -91,6 +102,11 @@ void StockInPageController::start(const QString& goodsType, const QStringList& k
     for (const QString& kind : knownKinds) {
         if (!m_kinds.contains(kind))
             m_kinds.append(kind);
+    }
+    if (PartyMemory* memory = m_dashboard->partyMemory();
+        memory && BookingSupport::toggle(m_dashboard->settings(), QStringLiteral("customerSelect"))) {
+        if (const QString last = memory->lastSupplier(m_dashboard->warehouseId()); !last.isEmpty())
+            chooseSupplier(last);
     }
     m_loading = false;
     emit changed();
@@ -346,6 +362,16 @@ std::variant<StockInInput, QString> StockInPageController::validate() const
 
 void StockInPageController::submit()
 {
+    submitChecked(false);
+}
+
+void StockInPageController::confirmSubmit()
+{
+    submitChecked(true);
+}
+
+void StockInPageController::submitChecked(bool confirmed)
+{
     if (m_loading || !canBook())
         return;
     auto result = validate();
@@ -354,6 +380,11 @@ void StockInPageController::submit()
         return;
     }
     StockInInput input = std::get<StockInInput>(std::move(result));
+    // A shop that wants to see each new goods before it joins the warehouse is asked first.
+    if (!confirmed && m_dashboard && BookingSupport::toggle(m_dashboard->settings(), QStringLiteral("storageAlert"))) {
+        emit confirmationRequested(QStringLiteral("确认将「%1」建库并入库？").arg(input.goodsName));
+        return;
+    }
     if (!m_imagePath.isEmpty() && m_dashboard && m_dashboard->database()) {
         try {
             WarehouseRepository(m_dashboard->database()->database())

@@ -80,6 +80,8 @@ public:
     // A colour or size typed in the entry dialog joins the choices.
     Q_INVOKABLE void rememberOption(bool color, const QString& option);
     Q_INVOKABLE void submit();
+    // The answer "yes" to confirmationRequested: checks again and books.
+    Q_INVOKABLE void confirmSubmit();
 
     QString goodsTypeName() const;
     GoodsType goodsType() const { return m_type; }
@@ -110,9 +112,12 @@ public:
 
 signals:
     void entriesChanged();
+    // With the "storageAlert" switch on, a valid form asks this before it books.
+    void confirmationRequested(const QString& question);
 
 private:
     void syncTotal();
+    void submitChecked(bool confirmed);
     QCoro::Task<> book(StockInInput input);
 
     QPointer<DashboardController> m_dashboard;

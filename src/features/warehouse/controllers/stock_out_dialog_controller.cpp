@@ -25,7 +25,14 @@ bool isWhole(double value)
 
 } // namespace
 
-StockOutDialogController::StockOutDialogController(QObject* parent) : BookingForm(parent) {}
+StockOutDialogController::StockOutDialogController(QObject* parent) : BookingForm(parent)
+{
+    // The customer of a booking that went through is the one offered next time.
+    connect(this, &BookingForm::finished, this, [this] {
+        if (m_dashboard && m_dashboard->partyMemory())
+            m_dashboard->partyMemory()->rememberCustomer(m_dashboard->warehouseId(), m_customer);
+    });
+}
 
 QString StockOutDialogController::tr2(const char* zh, const char* en) const
 {
@@ -40,6 +47,16 @@ int StockOutDialogController::decimalPlaces() const
 QString StockOutDialogController::fmt(double value) const
 {
     return NumberText::compactNumber(value, decimalPlaces());
+}
+
+QString StockOutDialogController::priceUnit() const
+{
+    if (!m_goods)
+        return {};
+    // The detail knows the conversion; the list row stands in until it is read.
+    const bool read = m_detail.has_value();
+    return BookingSupport::priceUnit(m_dashboard ? m_dashboard->settings() : nullptr,
+                                     read ? firstUnit() : m_goods->firstUnit, read ? secondUnit() : m_goods->secondUnit);
 }
 
 void StockOutDialogController::start(const QString& seedKind, const QString& seedName)
@@ -66,6 +83,11 @@ void StockOutDialogController::start(const QString& seedKind, const QString& see
                 WarehouseRepository(m_dashboard->database()->database()).fetchCustomers(m_dashboard->warehouseId());
         } catch (const std::exception& error) {
             emit toastRequested(QString::fromUtf8(error.what()));
+        }
+        PartyMemory* memory = m_dashboard->partyMemory();
+        if (memory && BookingSupport::toggle(m_dashboard->settings(), QStringLiteral("customerSelect"))) {
+            if (const QString last = memory->lastCustomer(m_dashboard->warehouseId()); !last.isEmpty())
+                chooseCustomer(last);
         }
     }
     loadDetail();

@@ -20,7 +20,8 @@ namespace {
 
 // Newest first; the row id parts records of the same minute. Walked backwards,
 // the storage-time index gives this order without a sort.
-constexpr const char* kOrder = " order by BG_goodsStorageTime desc, BG_bg_id desc";
+constexpr const char* kNewestFirst = " order by BG_goodsStorageTime desc, BG_bg_id desc";
+constexpr const char* kOldestFirst = " order by BG_goodsStorageTime asc, BG_bg_id asc";
 
 int bindAll(Db::Query& statement, const QStringList& parameters)
 {
@@ -77,8 +78,9 @@ std::unique_ptr<SQLite::Database> openArchive(const QString& path)
 } // namespace
 
 void walk(LocalDatabase& database, TableFamily family, int warehouseId, const StatisticsFilter::Where& where,
-          int offset, int limit, const std::function<void(Db::Query& page)>& readPage)
+          int offset, int limit, const std::function<void(Db::Query& page)>& readPage, bool ascending)
 {
+    const std::string order = ascending ? kOldestFirst : kNewestFirst;
     const std::string table = tableName(family, warehouseId);
     const std::string sql = where.sql.toStdString();
     // What an archive's remembered count is for: this table under this filter.
@@ -118,10 +120,10 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
         std::optional<Statement> page;
         if (skip == 0) {
             // The page starts here: the limit stops the walk.
-            page.emplace(database, db, keep, "select * from " + table + sql + kOrder + " limit ?");
+            page.emplace(database, db, keep, "select * from " + table + sql + order + " limit ?");
             (*page)->bind(bindAll(**page, where.parameters), remaining);
         } else if (!where.testsEachRow) {
-            page.emplace(database, db, keep, "select * from " + table + sql + kOrder + " limit ? offset ?");
+            page.emplace(database, db, keep, "select * from " + table + sql + order + " limit ? offset ?");
             const int index = bindAll(**page, where.parameters);
             (*page)->bind(index, remaining);
             (*page)->bind(index + 1, skip);
@@ -133,7 +135,7 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
             std::vector<qint64> onPage;
             qint64 seen = 0;
             {
-                const Statement ids(database, db, keep, "select rowid from " + table + sql + kOrder);
+                const Statement ids(database, db, keep, "select rowid from " + table + sql + order);
                 bindAll(*ids, where.parameters);
                 while (qint64(onPage.size()) < remaining && ids->step()) {
                     if (seen++ >= skip)
@@ -148,7 +150,7 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
             for (std::size_t i = 1; i < onPage.size(); ++i)
                 marks += ",?";
             // Their number varies: not worth keeping.
-            page.emplace(database, db, false, "select * from " + table + " where rowid in (" + marks + ")" + kOrder);
+            page.emplace(database, db, false, "select * from " + table + " where rowid in (" + marks + ")" + order);
             int index = 1;
             for (const qint64 id : onPage)
                 (*page)->bind(index++, id);
@@ -163,7 +165,7 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
         skip = 0;
     };
 
-    {
+    auto readMain = [&] {
         SQLite::Database& db = database.open();
         // Past the first row the main file takes two statements, and a booking
         // on the writing connection could land between them: one read
@@ -172,12 +174,16 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
         if (skip > 0)
             snapshot.emplace(db);
         readFrom(db, {});
-    }
-    if (remaining < 1)
-        return;
-    for (const QString& path : database.indexedArchivePaths()) {
+    };
+    // Archives newest first; oldest first they come before the main file, in reverse.
+    QStringList archives = database.indexedArchivePaths();
+    if (ascending)
+        std::reverse(archives.begin(), archives.end());
+    else
+        readMain();
+    for (const QString& path : std::as_const(archives)) {
         if (remaining < 1)
-            break;
+            return;
         std::unique_ptr<SQLite::Database> archive = openArchive(path);
         if (!archive)
             continue;
@@ -188,6 +194,8 @@ void walk(LocalDatabase& database, TableFamily family, int warehouseId, const St
             qCWarning(lcDatabase) << "skipping unreadable archive" << path << error.what();
         }
     }
+    if (ascending && remaining > 0)
+        readMain();
 }
 
 } // namespace RecordPages

@@ -21,16 +21,18 @@ namespace RecordPages {
 // each already bound and ordered by storage time, newest first, then by row
 // id (one stock taking writes hundreds of records in the same minute). A
 // missing table or an archive that cannot be read is passed over; `readPage`
-// must then leave no rows of that file behind (see collect()).
+// must then leave no rows of that file behind (see collect()). `ascending`
+// turns it all round: oldest first, from the oldest archive to the main file.
 void walk(LocalDatabase& database, TableFamily family, int warehouseId, const StatisticsFilter::Where& where,
-          int offset, int limit, const std::function<void(Db::Query& page)>& readPage);
+          int offset, int limit, const std::function<void(Db::Query& page)>& readPage, bool ascending = false);
 
 // walk() into a list: the rows of one file join the page only when that file
 // was read to its end, so an archive that fails part-way adds nothing and the
 // page stays consistent with the counts that skip and limit the next files.
 template <class Row>
 QList<Row> collect(LocalDatabase& database, TableFamily family, int warehouseId, const StatisticsFilter::Where& where,
-                   int offset, int limit, const std::function<void(Db::Query& page, QList<Row>& rows)>& readPage)
+                   int offset, int limit, const std::function<void(Db::Query& page, QList<Row>& rows)>& readPage,
+                   bool ascending = false)
 {
     QList<Row> rows;
     walk(database, family, warehouseId, where, offset, limit, [&](Db::Query& page) {
@@ -40,7 +42,7 @@ QList<Row> collect(LocalDatabase& database, TableFamily family, int warehouseId,
             rows = std::move(fromFile);
         else
             rows.append(std::move(fromFile));
-    });
+    }, ascending);
     return rows;
 }
 

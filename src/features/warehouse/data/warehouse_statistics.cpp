@@ -51,7 +51,8 @@ QList<WarehouseRecord> WarehouseRepository::_queryStatisticsPaged(const Statisti
             const WarehouseRecord::Reader reader(page, isStockOut);
             while (page.step())
                 records.append(reader.read());
-        });
+        },
+        filter.ascending);
 }
 
 QList<WarehouseRecord> WarehouseRepository::fetchStockIn(const StatisticsFilter& filter, int warehouseId, int offset)

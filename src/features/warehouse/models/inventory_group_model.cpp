@@ -152,6 +152,8 @@ void InventoryGroupModel::setInventory(const QList<WarehouseRecord>& goods)
         const int kb = kindOf[size_t(b)];
         if (ka != kb)
             return ka < kb;
+        if (m_sortByCount && m_goods.at(a).count != m_goods.at(b).count)
+            return m_goods.at(a).count > m_goods.at(b).count;
         return m_goods.at(a).goodsName < m_goods.at(b).goodsName;
     });
     m_order = std::move(order);
@@ -169,6 +171,22 @@ void InventoryGroupModel::setMode(Mode mode)
         setInventory(QList<WarehouseRecord>(m_goods));
     else
         rebuild();
+}
+
+void InventoryGroupModel::setHideNoStock(bool hide)
+{
+    if (m_hideNoStock == hide)
+        return;
+    m_hideNoStock = hide;
+    rebuild();
+}
+
+void InventoryGroupModel::setSortByCount(bool sort)
+{
+    if (m_sortByCount == sort)
+        return;
+    m_sortByCount = sort;
+    setInventory(QList<WarehouseRecord>(m_goods));
 }
 
 void InventoryGroupModel::setSearchText(const QString& text)
@@ -196,7 +214,11 @@ void InventoryGroupModel::rebuild()
 {
     std::vector<int> visible;
     visible.reserve(m_order.size());
+    // The statistics list values the whole stock: zero-stock goods stay in it.
+    const bool hideEmpty = m_hideNoStock && m_mode != Mode::statistics;
     for (int index : m_order) {
+        if (hideEmpty && m_goods.at(index).count <= 0)
+            continue;
         if (m_search.isEmpty() || m_haystack[size_t(index)].contains(m_search))
             visible.push_back(index);
     }

@@ -62,6 +62,12 @@ public:
     void setInventory(const QList<WarehouseRecord>& goods);
     void setMode(Mode mode);
     void setSearchText(const QString& text);
+    // Goods with no stock (count 0 or less) left out of the stock-in and stock-out lists.
+    void setHideNoStock(bool hide);
+    // Within each kind the largest count first; equal counts keep the name order.
+    void setSortByCount(bool sort);
+    bool hideNoStock() const { return m_hideNoStock; }
+    bool sortByCount() const { return m_sortByCount; }
     Q_INVOKABLE void search(const QString& text) { setSearchText(text); }
 
     const QList<WarehouseRecord>& inventory() const { return m_goods; }
@@ -114,6 +120,8 @@ private:
     QStringList m_kindOrder;
     Mode m_mode = Mode::stockIn;
     QString m_search;
+    bool m_hideNoStock = false;
+    bool m_sortByCount = false;
     std::vector<Entry> m_entries;
     int m_visibleGoods = 0;
     double m_contentHeight = 0;

@@ -16,6 +16,8 @@ struct StatisticsFilter {
     QStringList kinds;   // a set: order kept, duplicates ignored by the caller
     QStringList names;
     QStringList parties;
+    // Oldest first instead of newest first (pages then run from the oldest archive on).
+    bool ascending = false;
 
     bool isEmpty() const
     {

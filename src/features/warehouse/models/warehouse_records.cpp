@@ -147,6 +147,7 @@ WarehouseRecord::Reader::Reader(const Db::Query& statement, bool isStockOut)
     m_mark = at("BG_goodsMark");
     m_qrCode = at("BG_goodsQRCode");
     m_firstUnit = at("BG_firstUnit");
+    m_secondUnit = at("BG_secondUnit");
     m_tag = at("BG_goodsTag");
     m_imageUrl = at("BG_imageUrl");
     m_params = at("BG_goodsParamsArr");
@@ -180,6 +181,7 @@ WarehouseRecord WarehouseRecord::Reader::read() const
     record.mark = s.text(m_mark);
     record.qrCode = s.text(m_qrCode);
     record.firstUnit = s.text(m_firstUnit, m_pool);
+    record.secondUnit = s.text(m_secondUnit, m_pool);
     record.goodsTag = s.text(m_tag, m_pool);
     record.imageUrl = s.text(m_imageUrl);
     const char* params = s.raw(m_params);

@@ -73,6 +73,8 @@ struct WarehouseRecord {
     QString mark;
     QString qrCode;
     QString firstUnit;
+    // The small unit of a unit conversion: with one, counts and prices are in it.
+    QString secondUnit;
     QString goodsTag;
     QString imageUrl;
     bool hasSpecs = false;
@@ -101,7 +103,7 @@ struct WarehouseRecord {
         bool m_isStockOut;
         int m_id, m_name, m_kind, m_count, m_goodsPrice, m_purchasePrice, m_singlePrice,
             m_salePrice, m_oldSalePrice, m_storageTime, m_updateTime, m_customer, m_suppliers,
-            m_supplier, m_mark, m_qrCode, m_firstUnit, m_tag, m_imageUrl, m_params, m_fresh,
+            m_supplier, m_mark, m_qrCode, m_firstUnit, m_secondUnit, m_tag, m_imageUrl, m_params, m_fresh,
             m_weighed, m_expiration, m_batchNum;
     };
 

@@ -39,7 +39,17 @@ Popup {
         objectName: "stockInController"
         dashboard: root.dashboard
         onToastRequested: (text) => AppToast.show(text)
-        onFinished: { root.close(); root.booked() }
+        onFinished: { BookingSound.bookingSucceeded(); root.close(); root.booked() }
+        onConfirmationRequested: (question) => { storageConfirm.message = question; storageConfirm.open() }
+    }
+    AppConfirmDialog {
+        id: storageConfirm
+        objectName: "storageConfirmDialog"
+        parent: Overlay.overlay
+        title: "建库提示"
+        cancelText: "取消"
+        confirmText: "确定"
+        onConfirmed: controller.confirmSubmit()
     }
     readonly property alias controller: controller
 

@@ -32,7 +32,7 @@ Dialog {
         dashboard: root.dashboard
         isZh: AppStrings.isZh
         onToastRequested: (text) => AppToast.show(text)
-        onFinished: { root.close(); root.booked() }
+        onFinished: { BookingSound.bookingSucceeded(); root.close(); root.booked() }
     }
     readonly property alias controller: controller
 
@@ -229,8 +229,8 @@ Dialog {
             RowLayout {
                 visible: controller.form === "serial"
                 spacing: 12
-                LabeledTextInput { objectName: "restockSerialPrice"; Layout.fillWidth: true; label: AppStrings.text("SN 单价", "S/N Price"); number: true; text: controller.serialPrice; onEdited: controller.serialPrice = text }
-                LabeledTextInput { Layout.fillWidth: true; label: AppStrings.text("售价", "Sale Price"); number: true; text: controller.salePrice; onEdited: controller.salePrice = text }
+                LabeledTextInput { objectName: "restockSerialPrice"; Layout.fillWidth: true; label: AppStrings.text("SN 单价", "S/N Price"); number: true; suffix: controller.priceUnit; text: controller.serialPrice; onEdited: controller.serialPrice = text }
+                LabeledTextInput { Layout.fillWidth: true; label: AppStrings.text("售价", "Sale Price"); number: true; suffix: controller.priceUnit; text: controller.salePrice; onEdited: controller.salePrice = text }
             }
 
             // Ordinary and dated goods: a count (by units when the goods has them).
@@ -266,8 +266,8 @@ Dialog {
             RowLayout {
                 visible: controller.form === "normal" || controller.form === "date"
                 spacing: 12
-                LabeledTextInput { objectName: "restockPurchasePrice"; Layout.fillWidth: true; label: AppStrings.text("进价", "Purchase Price"); number: true; text: controller.purchasePrice; onEdited: controller.purchasePrice = text; onAccepted: controller.submit() }
-                LabeledTextInput { objectName: "restockSalePrice"; Layout.fillWidth: true; label: AppStrings.text("售价", "Sale Price"); number: true; text: controller.salePrice; onEdited: controller.salePrice = text; onAccepted: controller.submit() }
+                LabeledTextInput { objectName: "restockPurchasePrice"; Layout.fillWidth: true; label: AppStrings.text("进价", "Purchase Price"); number: true; suffix: controller.priceUnit; text: controller.purchasePrice; onEdited: controller.purchasePrice = text; onAccepted: controller.submit() }
+                LabeledTextInput { objectName: "restockSalePrice"; Layout.fillWidth: true; label: AppStrings.text("售价", "Sale Price"); number: true; suffix: controller.priceUnit; text: controller.salePrice; onEdited: controller.salePrice = text; onAccepted: controller.submit() }
             }
 
             PartySelector {

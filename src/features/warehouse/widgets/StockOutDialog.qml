@@ -38,7 +38,7 @@ Dialog {
         isZh: AppStrings.isZh
         guard: stockOutGuard
         onToastRequested: (text) => AppToast.show(text)
-        onFinished: { root.close(); root.booked() }
+        onFinished: { BookingSound.bookingSucceeded(); root.close(); root.booked() }
     }
     readonly property alias controller: controller
     OperationGuard {
@@ -235,6 +235,7 @@ Dialog {
                         Layout.fillWidth: true
                         label: AppStrings.text("出库单价", "Unit Price")
                         number: true
+                        suffix: controller.priceUnit
                         text: controller.unitPrice
                         onEdited: controller.unitPrice = text
                         onAccepted: controller.submit()

@@ -118,7 +118,11 @@ Rectangle {
                 objectName: "addGoodsButton"
                 visible: root.section === "stockIn"
                 text: AppStrings.text("新增商品", "Add Goods")
-                onClicked: addMenu.popup(Overlay.overlay.width - 360, 116)
+                onClicked: {
+                    addMenu.popup(Overlay.overlay.width - 360, 116)
+                    // Enter takes the type new goods default to.
+                    addMenu.currentIndex = panel.newGoodsType === "serial" ? 3 : 0
+                }
             }
         }
 
