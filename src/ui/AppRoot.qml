@@ -80,6 +80,18 @@ Item {
         }
     }
 
+    // The quiet check's offer, shown once a signed-in page is up.
+    UpdateDialog {
+        id: startupUpdateDialog
+    }
+    Connections {
+        target: UpdatePrompt
+        function onOfferReady(offer) {
+            startupUpdateDialog.offer = offer
+            startupUpdateDialog.open()
+        }
+    }
+
     AppUploadOverlay {
         anchors.fill: parent
     }
