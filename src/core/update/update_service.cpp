@@ -323,7 +323,9 @@ QCoro::Task<std::optional<QString>> UpdateService::downloadInstaller(AppUpdateIn
             for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
                 folder.remove(name);
             const QString target = folder.filePath(installerFileName());
-            const bool downloaded = co_await m_downloads.download(url, target, onProgress, kDownloadTimeout);
+            // g++ 12 destroys temporaries of a co_await expression twice: the task is made first.
+            auto transfer = m_downloads.download(url, target, onProgress, kDownloadTimeout);
+            const bool downloaded = co_await std::move(transfer);
             if (!downloaded) {
                 fail(QStringLiteral("下载失败，请检查网络后重试"));
             } else if (!verify(target, info)) {

@@ -178,9 +178,12 @@ void TestUpdateScreens::dialogStates()
     QCOMPARE(bool(find(QStringLiteral("updateDialogMandatory"))), mandatory);
     QCOMPARE(controllerOf(dialog)->dismissable(), !mandatory);
     // Esc closes only what may be dismissed.
+    QCOMPARE(dialog->property("closePolicy").toInt() == 0, mandatory);
     QTest::keyClick(m_window.get(), Qt::Key_Escape);
-    QTest::qWait(50);
-    QCOMPARE(dialog->property("opened").toBool() || dialog->property("visible").toBool(), mandatory);
+    if (mandatory)
+        QVERIFY(dialog->property("opened").toBool());
+    else
+        QTRY_VERIFY(!dialog->property("opened").toBool());
 }
 
 void TestUpdateScreens::failedCheckOfTheFileBringsTheButtonsBack()

@@ -48,18 +48,19 @@ QCoro::Task<> UpdateDialogController::updateTask()
     const AppUpdateInfo info = m_offer->info();
     m_filePath.clear();
     setProgress(0);
-    const auto file = co_await m_service->downloadInstaller(
-        info,
-        [self](const QString& message) {
-            if (!self)
-                return;
-            self->setProgress(-1);
-            emit self->toast(message);
-        },
-        [self](double fraction) {
-            if (self && self->m_progress >= 0)
-                self->setProgress(fraction);
-        });
+    // g++ 12 destroys temporaries of a co_await expression twice: the task is made first.
+    const UpdateService::ErrorSink onError = [self](const QString& message) {
+        if (!self)
+            return;
+        self->setProgress(-1);
+        emit self->toast(message);
+    };
+    const UpdateService::Progress onProgress = [self](double fraction) {
+        if (self && self->m_progress >= 0)
+            self->setProgress(fraction);
+    };
+    auto download = m_service->downloadInstaller(info, onError, onProgress);
+    const auto file = co_await std::move(download);
     if (!self)
         co_return;
     if (!file) {
@@ -69,7 +70,8 @@ QCoro::Task<> UpdateDialogController::updateTask()
     m_filePath = *file;
     m_installing = true;
     emit stateChanged();
-    const bool started = co_await m_service->installAndExit(*file);
+    auto install = m_service->installAndExit(*file);
+    const bool started = co_await std::move(install);
     if (!self || started)
         co_return;
     m_installing = false;
@@ -93,7 +95,8 @@ QCoro::Task<> UpdateDialogController::openStoreTask()
     if (!m_service || !m_offer || busy())
         co_return;
     QPointer<UpdateDialogController> self(this);
-    const bool opened = co_await m_service->openAppStore(m_offer->info());
+    auto open = m_service->openAppStore(m_offer->info());
+    const bool opened = co_await std::move(open);
     if (!self)
         co_return;
     if (opened)
