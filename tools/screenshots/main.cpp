@@ -875,7 +875,7 @@ void shootUpdates(QQuickWindow* window, QQmlEngine& engine, AppContext& context,
         dialog->setProperty("offer", QVariant::fromValue(&offer));
         QMetaObject::invokeMethod(dialog, "open");
         wait(400);
-        save(QStringLiteral(status == 2 ? "update_dialog_mandatory" : "update_dialog") + suffix);
+        save((status == 2 ? QStringLiteral("update_dialog_mandatory") : QStringLiteral("update_dialog")) + suffix);
         QMetaObject::invokeMethod(dialog, "close");
         wait(300);
         dialog->setProperty("offer", QVariant::fromValue<QObject*>(nullptr));

@@ -28,6 +28,8 @@ class UpdateService : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool checking READ checking NOTIFY checkingChanged)
     Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
+    // For the profile page's "当前版本 …".
+    Q_PROPERTY(QString installedVersionName READ installedVersionName CONSTANT)
 
 public:
     // Which installer the service fetches and how it hands it over.
@@ -63,6 +65,7 @@ public:
 
     // The installed version, computed once.
     AppVersion installedVersion();
+    QString installedVersionName() { return installedVersion().name; }
     // The stored skipped version code; 0 when none or unreadable.
     int skippedVersionCode() const;
 

@@ -86,7 +86,8 @@ ProfileFeaturePage {
             width: list.width
             height: entryColumn.implicitHeight + 40
 
-            ColumnLayout {
+            // Positioners, not layouts: wrapped lines of a late section keep their height.
+            Column {
                 id: entryColumn
                 anchors.left: parent.left
                 anchors.right: parent.right
@@ -94,20 +95,22 @@ ProfileFeaturePage {
                 anchors.margins: 20
                 spacing: 10
 
-                RowLayout {
+                Row {
                     spacing: 10
                     Text {
+                        anchors.verticalCenter: parent.verticalCenter
                         text: "v" + entry.version
                         color: AppTheme.text
                         font.pixelSize: 18
                         font.bold: true
                     }
                     Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
                         visible: entry.current
                         radius: 4
                         color: AppTheme.primary
-                        implicitWidth: currentLabel.implicitWidth + 12
-                        implicitHeight: currentLabel.implicitHeight + 4
+                        width: currentLabel.implicitWidth + 12
+                        height: currentLabel.implicitHeight + 4
                         Text {
                             id: currentLabel
                             anchors.centerIn: parent
@@ -117,13 +120,14 @@ ProfileFeaturePage {
                         }
                     }
                     Text {
+                        anchors.verticalCenter: parent.verticalCenter
                         text: entry.date
                         color: AppTheme.secondaryText
                         font.pixelSize: 13
                     }
                 }
                 Text {
-                    Layout.fillWidth: true
+                    width: entryColumn.width
                     visible: entry.summary.length > 0
                     text: entry.summary
                     color: AppTheme.secondaryText
@@ -139,22 +143,23 @@ ProfileFeaturePage {
                 }
                 Repeater {
                     model: entry.sections
-                    ColumnLayout {
+                    Column {
+                        id: section
                         required property var modelData
-                        Layout.fillWidth: true
+                        width: entryColumn.width
                         spacing: 4
                         Text {
-                            text: modelData.title
+                            visible: text.length > 0
+                            text: section.modelData.title
                             color: AppTheme.text
                             font.pixelSize: 15
                             font.bold: true
-                            visible: text.length > 0
                         }
                         Repeater {
-                            model: modelData.items
+                            model: section.modelData.items
                             Text {
                                 required property string modelData
-                                Layout.fillWidth: true
+                                width: section.width
                                 text: "•  " + modelData
                                 color: AppTheme.text
                                 font.pixelSize: 14
