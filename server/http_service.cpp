@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "pages.h"
 #include "text.h"
+#include "update_files.h"
 
 #include <unistd.h>
 
@@ -150,6 +151,8 @@ HttpService::HttpService(ServeOptions options)
     , m_api(m_accounts, m_files, m_storage, m_options)
     , m_server(makeServer(m_options))
 {
+    if (!m_options.updatesDir.empty() && !std::filesystem::is_directory(m_options.updatesDir))
+        throw std::runtime_error("--updates: " + m_options.updatesDir.string() + " is not a directory");
     installRoutes();
 }
 
@@ -291,10 +294,16 @@ void HttpService::installRoutes()
 
     server.set_logger(writeLogLine);
 
-    server.Get("/php/update_api_win.json", [this](const httplib::Request&, httplib::Response& response) {
-        currentRequestLog().action = "update_api_win.json";
-        serveUpdateInfo(response);
-    });
+    for (const std::string name : {"update_api_win.json", "update_api_linux.json"}) {
+        server.Get("/php/" + name, [this, name](const httplib::Request&, httplib::Response& response) {
+            currentRequestLog().action = name;
+            serveUpdateInfo(name, response);
+        });
+    }
+    server.Get(std::string(update_files::kPrefix) + "(.*)",
+               [this](const httplib::Request& request, httplib::Response& response) {
+                   serveUpdateFile(request, response);
+               });
     server.Get(R"(/php/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
         m_api.handleAction(request, response);
     });
@@ -327,13 +336,18 @@ void HttpService::installRoutes()
     });
 }
 
-void HttpService::serveUpdateInfo(httplib::Response& response)
+void HttpService::serveUpdateInfo(const std::string& name, httplib::Response& response)
 {
-    const auto file = m_options.dataDir / "update_api_win.json";
+    // Without an updates directory the Windows description may sit in the data directory.
+    std::optional<std::filesystem::path> file;
+    if (!m_options.updatesDir.empty())
+        file = update_files::find(m_options.updatesDir, name);
+    else if (name == "update_api_win.json")
+        file = update_files::find(m_options.dataDir, name);
     std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (!error && size <= kMaxUpdateInfoBytes) {
-        std::ifstream in(file, std::ios::binary);
+    const auto size = file ? std::filesystem::file_size(*file, error) : 0;
+    if (file && !error && size <= kMaxUpdateInfoBytes) {
+        std::ifstream in(*file, std::ios::binary);
         std::ostringstream content;
         content << in.rdbuf();
         if (in) {
@@ -345,6 +359,17 @@ void HttpService::serveUpdateInfo(httplib::Response& response)
     response.set_content(fallback.data(), fallback.size(), "application/json; charset=utf-8");
 }
 
+void HttpService::serveUpdateFile(const httplib::Request& request, httplib::Response& response)
+{
+    currentRequestLog().action = "update-file";
+    const auto file = update_files::find(m_options.updatesDir, request.matches[1].str());
+    if (!file) {
+        response.status = 404;
+        return;
+    }
+    streamFile(*file, "application/octet-stream", response);
+}
+
 void HttpService::serveStoredFile(const httplib::Request& request, httplib::Response& response)
 {
     const auto file = m_files.storedFile(std::string_view(request.path).substr(1));
@@ -352,15 +377,20 @@ void HttpService::serveStoredFile(const httplib::Request& request, httplib::Resp
         response.status = 404;
         return;
     }
-    auto stream = std::make_shared<std::ifstream>(*file, std::ios::binary);
+    streamFile(*file, "application/zip", response);
+}
+
+void HttpService::streamFile(const std::filesystem::path& file, const char* contentType, httplib::Response& response)
+{
+    auto stream = std::make_shared<std::ifstream>(file, std::ios::binary);
     std::error_code error;
-    const auto size = std::filesystem::file_size(*file, error);
+    const auto size = std::filesystem::file_size(file, error);
     if (!*stream || error) {
         response.status = 404;
         return;
     }
     response.set_content_provider(
-        static_cast<std::size_t>(size), "application/zip",
+        static_cast<std::size_t>(size), contentType,
         [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             char buffer[64 * 1024];
             stream->seekg(static_cast<std::streamoff>(offset));

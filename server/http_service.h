@@ -29,7 +29,9 @@ public:
 private:
     void installRoutes();
     void serveStoredFile(const httplib::Request& request, httplib::Response& response);
-    void serveUpdateInfo(httplib::Response& response);
+    static void streamFile(const std::filesystem::path& file, const char* contentType, httplib::Response& response);
+    void serveUpdateInfo(const std::string& name, httplib::Response& response);
+    void serveUpdateFile(const httplib::Request& request, httplib::Response& response);
 
     ServeOptions m_options;
     Storage m_storage;

@@ -112,6 +112,10 @@ Command parseServe(const std::vector<std::string>& args)
             if (value->empty())
                 return UsageError {"--data needs a directory"};
             options.dataDir = *value;
+        } else if (name == "--updates") {
+            if (value->empty())
+                return UsageError {"--updates needs a directory"};
+            options.updatesDir = *value;
         } else if (name == "--public-url") {
             if (!(value->starts_with("http://") || value->starts_with("https://")))
                 return UsageError {"--public-url needs an http:// or https:// URL"};
@@ -307,7 +311,7 @@ Command parseCommandLine(const std::vector<std::string>& args)
 
 std::string usageText()
 {
-    return "usage: stockmere-server --listen HOST:PORT --data DIR [--public-url URL]\n"
+    return "usage: stockmere-server --listen HOST:PORT --data DIR [--public-url URL] [--updates DIR]\n"
            "                        [--tls-cert FILE --tls-key FILE] [--max-upload-bytes N]\n"
            "                        [--kdf-iterations N] [--test-routes] [--read-timeout SECONDS]\n"
            "                        [--body-timeout SECONDS] [--threads N] [--hash-actions-per-minute N]\n"
@@ -316,5 +320,9 @@ std::string usageText()
            "                        [--index N] [--forbidden]\n"
            "       stockmere-server archive --data DIR --manager ID --before YYYY-MM-DD [--keep-copies N]\n"
            "       stockmere-server versions --data DIR --manager ID\n"
-           "       stockmere-server restore --data DIR --manager ID --version N [--keep-copies N]\n";
+           "       stockmere-server restore --data DIR --manager ID --version N [--keep-copies N]\n"
+           "\n"
+           "  --updates DIR  serves DIR/update_api_win.json and DIR/update_api_linux.json as\n"
+           "                 /php/update_api_win.json and /php/update_api_linux.json, and each regular\n"
+           "                 file directly in DIR as /updates/NAME (the installers they name)\n";
 }

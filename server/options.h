@@ -11,6 +11,9 @@ struct ServeOptions {
     std::string listenHost;
     int listenPort = 0;
     std::filesystem::path dataDir;
+    // Update descriptions (update_api_win.json, update_api_linux.json) and the
+    // installers they name; empty: the Windows description from dataDir, no files.
+    std::filesystem::path updatesDir;
     std::string publicUrl;  // empty: derived from the bound address
     std::string tlsCert;
     std::string tlsKey;

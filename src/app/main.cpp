@@ -119,6 +119,8 @@ int main(int argc, char** argv)
         probe = std::make_unique<StartupProbe>(context, *window);
     QObject::connect(&context.dataSync, &DataSyncService::databaseReplaced, window,
                      [window] { AppWindow::closeOpenPopups(window); });
+    // The quiet update check; what it finds waits for a signed-in page.
+    context.updatePrompt.startAfter();
     QObject::connect(&fileOpenHost, &DesktopFileOpenHost::activationRequested, window, [window] {
         window->raise();
         window->requestActivate();

@@ -88,6 +88,18 @@ Item {
         function onFinished(ok, zhText, enText) { AppToast.show(AppStrings.text(zhText, enText), ok ? 2000 : 4000) }
     }
 
+    // The quiet check's offer, shown once a signed-in page is up.
+    UpdateDialog {
+        id: startupUpdateDialog
+    }
+    Connections {
+        target: UpdatePrompt
+        function onOfferReady(offer) {
+            startupUpdateDialog.offer = offer
+            startupUpdateDialog.open()
+        }
+    }
+
     AppUploadOverlay {
         anchors.fill: parent
     }

@@ -43,6 +43,7 @@ AppContext::AppContext(const QString& supportDirectory, CredentialStore credenti
         return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
     });
     apiClient.setApiVersion(QStringLiteral(STOCKMERE_VERSION));
+    updateService.setLocaleProvider([this] { return localeModel.locale(); });
     // The redirect rule follows the sign-in state; a session the server ended says why.
     QObject::connect(&authModel, &AuthModel::changed, &router,
                      [this] { router.setSignedIn(authModel.signedIn()); });
@@ -110,6 +111,7 @@ void AppContext::restore()
     homeFunctionsModel.restore();
     authModel.restore();
     iconStore.init(supportDirectory);
+    versionHistory.init();
     router.setSignedIn(authModel.signedIn());
 }
 
@@ -139,6 +141,8 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "ReceiptPrinter", &receiptPrinter);
     qmlRegisterSingletonInstance(uri, 1, 0, "PartyMemory", &partyMemory);
     qmlRegisterSingletonInstance(uri, 1, 0, "BookingSound", &bookingSound);
+    qmlRegisterSingletonInstance(uri, 1, 0, "UpdateService", &updateService);
+    qmlRegisterSingletonInstance(uri, 1, 0, "UpdatePrompt", &updatePrompt);
 }
 
 QUrl AppContext::mainQmlUrl()

@@ -3,6 +3,7 @@
 #include "database/local_database.h"
 #include "features/auth/data/auth_model.h"
 #include "features/auth/data/auth_storage.h"
+#include "features/update/controllers/update_prompt.h"
 #include "features/xls/controllers/xls_opened_file_router.h"
 #include "features/profile/data/profile_data_model.h"
 #include "layout/device_layout.h"
@@ -28,6 +29,8 @@
 #include "ui/booking_sound.h"
 #include "storage/party_memory.h"
 #include "ui/system_browser.h"
+#include "update/update_service.h"
+#include "version/version_history.h"
 
 #include <QNetworkAccessManager>
 #include <QString>
@@ -91,6 +94,11 @@ public:
     AppRouter router;
     // Opened workbooks go to the import page once a signed-in page is shown.
     XlsOpenedFileRouter openedFiles{router};
+    // The built-in change log, read at start; the installed version falls back to its newest entry.
+    VersionHistory versionHistory;
+    UpdateService updateService{network, apiClient, downloads, database, versionHistory, supportDirectory};
+    // The quiet check after start; its offer waits for a signed-in page.
+    UpdatePrompt updatePrompt{updateService, router};
     AppToast toast;
     AppLoading loading;
     SystemBrowser systemBrowser;

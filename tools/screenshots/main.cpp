@@ -4,6 +4,7 @@
 #include "features/auth/models/user_model.h"
 #include "features/cashier/controllers/combo_list_controller.h"
 #include "features/profile/controllers/profile_quick_target.h"
+#include "features/update/controllers/update_offer.h"
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "export/xlsx_workbook.h"
@@ -986,6 +987,44 @@ void shootFeatureSwitches(QQuickWindow* window, const QString& suffix, const std
     context.toast.hide();
 }
 
+// The version history with its check card, and the update dialog for an optional and a mandatory update.
+void shootUpdates(QQuickWindow* window, QQmlEngine& engine, AppContext& context, const QString& suffix,
+                  const std::function<void(const QString&)>& save)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Stockmere\nRectangle { color: AppTheme.pageBackground; "
+                      "VersionHistoryView { anchors.fill: parent } UpdateDialog { objectName: \"shotUpdateDialog\" } }",
+                      QUrl());
+    std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem*>(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())},
+         {QStringLiteral("width"), window->width()},
+         {QStringLiteral("height"), window->height()}})));
+    QObject* dialog = page ? page->findChild<QObject*>(QStringLiteral("shotUpdateDialog")) : nullptr;
+    if (!dialog) {
+        qWarning().noquote() << "cannot make the version history" << component.errorString();
+        return;
+    }
+    wait(400);
+    context.toast.hide();
+    save(QStringLiteral("version_history") + suffix);
+    for (const int status : {1, 2}) {
+        AppUpdateInfo info;
+        info.updateStatus = status;
+        info.versionName = QStringLiteral("0.2.0");
+        info.versionCode = 200;
+        info.fileSize = 48 * 1024 + 300;
+        info.modifyContent = QStringLiteral("新增：收银台支持挂单\n优化：大库存列表滚动更流畅\n修复：导出表格时偶发的日期错误");
+        UpdateOffer offer(info);
+        dialog->setProperty("offer", QVariant::fromValue(&offer));
+        QMetaObject::invokeMethod(dialog, "open");
+        wait(400);
+        save((status == 2 ? QStringLiteral("update_dialog_mandatory") : QStringLiteral("update_dialog")) + suffix);
+        QMetaObject::invokeMethod(dialog, "close");
+        wait(300);
+        dialog->setProperty("offer", QVariant::fromValue<QObject*>(nullptr));
+    }
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -1340,6 +1379,7 @@ int main(int argc, char** argv)
 
             shootExtensionViews(window, engine, context, suffix, save);
             shootSettings(window, context, suffix, save);
+            shootUpdates(window, engine, context, suffix, save);
 
             context.deviceLayout.setDevice(QStringLiteral("android"), 400);
             save(QStringLiteral("phone_gate") + suffix);
