@@ -345,6 +345,7 @@ void TestSettingsScreens::profileEntriesOpenTheirViews_data()
     QTest::newRow("system") << "systemSettingsEntry" << "deviceIdCard" << -1;
     QTest::newRow("about") << "aboutEntry" << "aboutVersion" << -1;
     QTest::newRow("help") << "helpEntry" << "supportContact" << -1;
+    QTest::newRow("version") << "versionEntry" << "versionHistoryList" << -1;
 }
 
 void TestSettingsScreens::profileEntriesOpenTheirViews()

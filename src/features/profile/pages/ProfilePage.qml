@@ -143,6 +143,12 @@ Rectangle {
         }
     }
     Component {
+        id: versionView
+        VersionHistoryView {
+            onBack: views.pop(StackView.Immediate)
+        }
+    }
+    Component {
         id: helpView
         HelpView {
             onBack: views.pop(StackView.Immediate)
@@ -376,8 +382,9 @@ Rectangle {
                             ProfileEntryRow {
                                 iconName: "history"
                                 label: AppStrings.text("版本", "Version")
-                                description: AppStrings.text("当前版本 ", "Current ") + Qt.application.version
-                                enabled: false
+                                description: AppStrings.text("当前版本 ", "Current ") + UpdateService.installedVersionName
+                                objectName: "versionEntry"
+                                onClicked: root.openView(versionView)
                             }
                         }
                     }
