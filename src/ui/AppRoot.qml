@@ -41,7 +41,7 @@ Item {
     Component { id: combinationPage; CombinationPage {} }
     Component { id: preStockPage; PreStockPage {} }
     Component { id: xlsBuildPage; XlsBuildPage {} }
-    Component { id: settingsPage; PendingFeaturePage { titleZh: "设置"; titleEn: "Settings" } }
+    Component { id: settingsPage; SettingsPage {} }
 
     MobileUnsupportedGate {
         anchors.fill: parent

@@ -133,6 +133,8 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "OperationPasswordStore", &operationPasswordStore);
     qmlRegisterSingletonInstance(uri, 1, 0, "AppDatabase", &appDatabase);
     qmlRegisterSingletonInstance(uri, 1, 0, "GoodsPictures", &goodsPictures);
+    // Only for reading the device id: nothing of the client is invokable from QML.
+    qmlRegisterSingletonInstance(uri, 1, 0, "ApiClient", &apiClient);
 }
 
 QUrl AppContext::mainQmlUrl()

@@ -19,7 +19,19 @@ QString GoodsPictures::sourceFor(const QString& address)
 QString GoodsPictures::iconFor(const QString& kind, const QString& name) const
 {
     const std::optional<QString> path = m_icons.pathFor(kind, name);
-    return path ? QUrl::fromLocalFile(*path).toString() : QString();
+    if (!path)
+        return {};
+    QUrl url = QUrl::fromLocalFile(*path);
+    // The image cache keys by address: a new generation never meets an old picture.
+    if (m_generation > 0)
+        url.setQuery(QStringLiteral("g=%1").arg(m_generation));
+    return url.toString();
+}
+
+void GoodsPictures::invalidate()
+{
+    ++m_generation;
+    emit picturesChanged();
 }
 
 QString GoodsPictures::managerId() const

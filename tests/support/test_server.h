@@ -52,6 +52,8 @@ public:
     TestServer& operator=(const TestServer&) = delete;
 
     static QString executable() { return QStringLiteral(STOCKMERE_SERVER_BIN); }
+    // Runs another copy of the server, e.g. one unpacked from its package.
+    void setProgram(QString program) { m_program = std::move(program); }
 
     bool start(QStringList extraArgs = {})
     {
@@ -68,9 +70,9 @@ public:
         if (!extraArgs.contains(QStringLiteral("--registrations-per-day")))
             args << QStringLiteral("--registrations-per-day") << QStringLiteral("100000");
         args << extraArgs;
-        m_process.start(executable(), args);
+        m_process.start(m_program, args);
         if (!m_process.waitForStarted(kStartTimeoutMs))
-            return failStart(QStringLiteral("cannot run ") + executable());
+            return failStart(QStringLiteral("cannot run ") + m_program);
 
         // The first stdout line is the port the server bound.
         QElapsedTimer timer;
@@ -149,6 +151,7 @@ private:
     }
 
     QString m_existingDir;
+    QString m_program = executable();
     QTemporaryDir m_dir;
     QProcess m_process;
     QByteArray m_log;

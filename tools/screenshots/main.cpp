@@ -20,6 +20,7 @@
 #include <QDeadlineTimer>
 #include <QPainter>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
@@ -850,6 +851,65 @@ void shootXlsBuild(QQuickWindow* window, const QString& suffix, const std::funct
     wait(200);
 }
 
+// The settings page with its dialogs, and the profile's settings views, for a signed-in manager.
+void shootSettings(QQuickWindow* window, AppContext& context, const QString& suffix,
+                   const std::function<void(const QString&)>& save)
+{
+    UserModel user;
+    user.managerId = QStringLiteral("10086");
+    user.userName = QStringLiteral("13800138000");
+    user.userToken = QStringLiteral("screenshot-token");
+    user.isLogin = true;
+    context.authStorage.save(user);
+    context.authModel.restore();
+    waitFor([&] { return context.router.location() == AppRouter::kDashboard; }, 3000);
+    QDir().mkpath(context.iconStore.directory());
+    QFile icon(context.iconStore.directory() + QStringLiteral("/饮料_可乐.png"));
+    if (icon.open(QIODevice::WriteOnly))
+        icon.write(QByteArray(150 * 1024, 'x'));
+    icon.close();
+    context.toast.hide();
+    context.router.push(AppRouter::kSettings);
+    waitFor([&] { return isShown(window, "clearCacheRow"); }, 3000);
+    wait(400);
+    save(QStringLiteral("settings") + suffix);
+    if (QObject* flick = findNamed(window, "settingsFlick")) {
+        flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->property("height").toReal());
+        save(QStringLiteral("settings_lower") + suffix);
+        flick->setProperty("contentY", 0);
+    }
+    context.operationPasswordStore.setPassword(QStringLiteral("2580"));
+    press(window, "operationPasswordRow");
+    wait(300);
+    save(QStringLiteral("settings_password") + suffix);
+    closePopup(window, "settingsPasswordDialog");
+    context.operationPasswordStore.setPassword(QString());
+    openPopup(window, "clearCacheDialog");
+    save(QStringLiteral("settings_clear_cache") + suffix);
+    closePopup(window, "clearCacheDialog");
+    openPopup(window, "resetDefaultsDialog");
+    save(QStringLiteral("settings_reset") + suffix);
+    closePopup(window, "resetDefaultsDialog");
+    context.router.pop();
+    context.router.push(AppRouter::kProfile);
+    waitFor([&] { return isShown(window, "basicSettingsEntry"); }, 3000);
+    const struct { const char* entry; const char* name; } views[] = {
+        {"basicSettingsEntry", "profile_switches_basic"}, {"freeConfigurationEntry", "profile_switches_free"},
+        {"professionalSettingsEntry", "profile_switches_pro"}, {"systemSettingsEntry", "profile_system_settings"},
+        {"aboutEntry", "profile_about"}, {"helpEntry", "profile_help"}};
+    for (const auto& view : views) {
+        press(window, view.entry);
+        wait(500);
+        context.toast.hide();
+        save(QString::fromLatin1(view.name) + suffix);
+        press(window, "featureBack");
+        wait(200);
+    }
+    context.router.pop();
+    context.authModel.logout();
+    waitFor([&] { return context.router.location() == AppRouter::kLogin; }, 3000);
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -1201,6 +1261,7 @@ int main(int argc, char** argv)
             }
 
             shootExtensionViews(window, engine, context, suffix, save);
+            shootSettings(window, context, suffix, save);
 
             context.deviceLayout.setDevice(QStringLiteral("android"), 400);
             save(QStringLiteral("phone_gate") + suffix);

@@ -41,7 +41,11 @@ public:
     // This installation's id: "device_id.txt", else derived from the machine,
     // else random; computed once per process.
     QString ensureDeviceId();
+    // The id was computed in this process already: ensureDeviceId() answers from memory.
+    bool hasDeviceId() const { return m_deviceId.has_value(); }
 
+    // Where "device_id.txt" lives.
+    const QString& supportDirectory() const { return m_supportDirectory; }
     const QString& baseUrl() const { return m_baseUrl; }
     void setBaseUrl(const QString& url) { m_baseUrl = url; }
     const std::optional<QString>& userToken() const { return m_userToken; }

@@ -1,5 +1,6 @@
 #include "features/dashboard/controllers/dashboard_controller.h"
 #include "features/profile/controllers/profile_quick_target.h"
+#include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
 #include "support/auth_test_support.h"
@@ -86,6 +87,7 @@ private slots:
     void staleAnswersAreDropped();
     void bookingsReload();
     void changesElsewhereShowOnReturn();
+    void lowStockAlertsFollowSetting();
     void handleFunction_data();
     void handleFunction();
     void banDialogOncePerBan();
@@ -317,6 +319,30 @@ void TestDashboardController::changesElsewhereShowOnReturn()
     QVERIFY(shop.controller.loading());
     QTRY_COMPARE(shop.inventoryNames(), QStringList {QStringLiteral("可乐")});
     QTRY_VERIFY(!shop.controller.loading());
+    shop.readPool.waitForDone();
+}
+
+// The settings' "低库存提醒" off hides the rows below their lower limit, and only those.
+void TestDashboardController::lowStockAlertsFollowSetting()
+{
+    Shop shop;
+    AppSettingsModel settings(shop.dir.path());
+    shop.repo.addStockIn(QStringLiteral("粮油"), QStringLiteral("大米"), {}, 1, 3, 20, 30);
+    shop.repo.addStockIn(QStringLiteral("饮料"), QStringLiteral("矿泉水"), {}, 1, 40, 1, 2);
+    ExtensionRepository limits(shop.database);
+    limits.setGoodsThreshold(QStringLiteral("粮油"), QStringLiteral("大米"), 50, 10);
+    limits.setGoodsThreshold(QStringLiteral("饮料"), QStringLiteral("矿泉水"), 20, 5);
+    shop.controller.setProperty("settings", QVariant::fromValue(&settings));
+    shop.controller.start();
+    QTRY_VERIFY(shop.controller.overviewComplete());
+    InventoryWarningModel* alerts = shop.controller.inventoryWarnings();
+    QCOMPARE(alerts->rowCount(), 2);
+
+    settings.setToggle(QStringLiteral("lowStockAlertOff"), true);
+    QCOMPARE(alerts->rowCount(), 1);
+    QVERIFY(alerts->index(0).data(InventoryWarningModel::IsOverRole).toBool());
+    settings.resetToDefaults();
+    QCOMPARE(alerts->rowCount(), 2);
     shop.readPool.waitForDone();
 }
 

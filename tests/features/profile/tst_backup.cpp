@@ -202,6 +202,14 @@ void TestBackup::clerkIsRefused()
     QCOMPARE(asked.count(), 0);
     QVERIFY(!device.controller.busy());
     QVERIFY(QDir(device.exportDir.path()).isEmpty());
+
+    // Restoring would replace the shop's data: refused the same way, before any file is asked for.
+    QSignalSpy restoreRefused(&device.controller, &BackupController::clerkRestoreRefused);
+    QSignalSpy fileAsked(&device.controller, &BackupController::restoreFileRequested);
+    device.controller.importBackup();
+    QCOMPARE(restoreRefused.count(), 1);
+    QCOMPARE(fileAsked.count(), 0);
+    QVERIFY(!device.controller.busy());
 }
 
 void TestBackup::temporaryFileGoesAfterDialog_data()

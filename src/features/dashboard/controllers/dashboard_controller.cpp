@@ -495,6 +495,8 @@ void DashboardController::followReturn()
 
 void DashboardController::followState()
 {
+    // The settings' "低库存提醒" hides the rows below their lower limit, without a reload.
+    m_warnings.setShowLow(!(m_settings && m_settings->toggle(QStringLiteral("lowStockAlertOff"))));
     if (m_dataSync && m_dataSync->dataGeneration() != m_seenSyncGeneration) {
         m_seenSyncGeneration = m_dataSync->dataGeneration();
         reloadActive();

@@ -17,7 +17,7 @@ Rectangle {
     readonly property string address: root.imageUrl.trim()
     readonly property bool remote: root.address.startsWith("http")
     readonly property string fallback: root.goodsKind.length > 0 || root.goodsName.length > 0
-                                       ? GoodsPictures.iconFor(root.goodsKind, root.goodsName) : ""
+                                       ? (GoodsPictures.generation, GoodsPictures.iconFor(root.goodsKind, root.goodsName)) : ""
     readonly property bool showingIcon: root.address.length === 0 || picture.status === Image.Error
     readonly property bool ready: (root.showingIcon ? icon.status : picture.status) === Image.Ready
 

@@ -137,6 +137,11 @@ void BackupController::importBackup()
 {
     if (m_busy)
         return;
+    // Replacing the shop's data is the manager's decision, as taking it away is.
+    if (!m_authModel || m_authModel->isClerkAccount()) {
+        emit clerkRestoreRefused();
+        return;
+    }
     setBusy(true);
     emit restoreFileRequested();
 }

@@ -63,6 +63,8 @@ signals:
     void writtenChanged();
     // A clerk pressed export: the view shows the notice, nothing is written.
     void clerkRefused();
+    // A clerk pressed restore: the view shows its notice, nothing is replaced.
+    void clerkRestoreRefused();
     void saveLocationRequested();
     void restoreFileRequested();
     void restoreConfirmationRequested();

@@ -49,6 +49,15 @@ Rectangle {
         views.push(teamView, {}, StackView.Immediate)
     }
 
+    // 0 basic settings, 1 free configuration, 2 professional settings.
+    function openSwitches(list, icon, label) {
+        views.push(switchView, { "list": list, "icon": icon, "label": label }, StackView.Immediate)
+    }
+
+    function openView(component) {
+        views.push(component, {}, StackView.Immediate)
+    }
+
     function goBack() {
         if (AppRouter.depth > 1)
             AppRouter.pop()
@@ -112,6 +121,30 @@ Rectangle {
             property int quickTarget: -1
             initialEntry: hub.quickTarget >= 0 ? hub.entryForTarget(hub.quickTarget) : ""
             label: hub.quickTarget >= 0 ? hub.titleForTarget(hub.quickTarget) : AppStrings.text("扩展模块", "Extensions")
+            onBack: views.pop(StackView.Immediate)
+        }
+    }
+    Component {
+        id: switchView
+        FeatureSwitchView {
+            onBack: views.pop(StackView.Immediate)
+        }
+    }
+    Component {
+        id: usageView
+        UsageSettingsView {
+            onBack: views.pop(StackView.Immediate)
+        }
+    }
+    Component {
+        id: aboutView
+        AboutView {
+            onBack: views.pop(StackView.Immediate)
+        }
+    }
+    Component {
+        id: helpView
+        HelpView {
             onBack: views.pop(StackView.Immediate)
         }
     }
@@ -290,31 +323,36 @@ Rectangle {
                                 iconName: "tune"
                                 label: AppStrings.text("基础设置", "Basic Settings")
                                 description: AppStrings.text("提示音、规格、SN、日期等", "Beep, specs, S/N, dates")
-                                enabled: false
+                                objectName: "basicSettingsEntry"
+                                onClicked: root.openSwitches(0, iconName, label)
                             }
                             ProfileEntryRow {
                                 iconName: "build"
                                 label: AppStrings.text("专业设置", "Professional Settings")
                                 description: AppStrings.text("客户、预警、盘点、多仓等", "Customers, alerts, multi-warehouse")
-                                enabled: false
+                                objectName: "professionalSettingsEntry"
+                                onClicked: root.openSwitches(2, iconName, label)
                             }
                             ProfileEntryRow {
                                 iconName: "dashboard"
                                 label: AppStrings.text("自由配置", "Free Configuration")
                                 description: AppStrings.text("提示、图标、搜索、排序等", "Prompts, icons, search, order")
-                                enabled: false
+                                objectName: "freeConfigurationEntry"
+                                onClicked: root.openSwitches(1, iconName, label)
                             }
                             ProfileEntryRow {
                                 iconName: "settings"
                                 label: AppStrings.text("软件设置", "Software Settings")
                                 description: AppStrings.text("单位、预警、安全、备份", "Units, alerts, backup")
-                                enabled: false
+                                objectName: "softwareSettingsEntry"
+                                onClicked: AppRouter.push("/settings")
                             }
                             ProfileEntryRow {
                                 iconName: "settings_applications"
                                 label: AppStrings.text("系统设置", "System Settings")
                                 description: AppStrings.text("语言、主题、UUID", "Language and theme")
-                                enabled: false
+                                objectName: "systemSettingsEntry"
+                                onClicked: root.openView(usageView)
                             }
                         }
 
@@ -325,13 +363,15 @@ Rectangle {
                                 iconName: "info"
                                 label: AppStrings.text("关于", "About")
                                 description: AppStrings.text("应用信息与服务协议", "App info and terms")
-                                enabled: false
+                                objectName: "aboutEntry"
+                                onClicked: root.openView(aboutView)
                             }
                             ProfileEntryRow {
                                 iconName: "help"
                                 label: AppStrings.text("帮助", "Help")
                                 description: AppStrings.text("教程、客服、常见问题", "Guides and support")
-                                enabled: false
+                                objectName: "helpEntry"
+                                onClicked: root.openView(helpView)
                             }
                             ProfileEntryRow {
                                 iconName: "history"

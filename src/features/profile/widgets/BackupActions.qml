@@ -25,6 +25,7 @@ Item {
         dataSync: DataSyncService
         onToastRequested: (zh, en) => AppToast.show(AppStrings.text(zh, en), 3000)
         onClerkRefused: clerkNotice.open()
+        onClerkRestoreRefused: clerkRestoreNotice.open()
         onSaveLocationRequested: saveDialog.open()
         onRestoreFileRequested: openDialog.open()
         onRestoreConfirmationRequested: restoreConfirm.open()
@@ -36,6 +37,15 @@ Item {
         parent: Overlay.overlay
         title: AppStrings.text("提示", "Notice")
         message: AppStrings.text("店员账号没有权限私自导出仓库数据！", "Staff accounts cannot export warehouse data.")
+        buttonText: AppStrings.text("确定", "OK")
+    }
+
+    AppNoticeDialog {
+        id: clerkRestoreNotice
+        objectName: "backupClerkRestoreNotice"
+        parent: Overlay.overlay
+        title: AppStrings.text("提示", "Notice")
+        message: AppStrings.text("店员账号没有权限恢复仓库数据！", "Staff accounts cannot restore warehouse data.")
         buttonText: AppStrings.text("确定", "OK")
     }
 

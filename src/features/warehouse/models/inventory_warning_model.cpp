@@ -86,6 +86,17 @@ void InventoryWarningModel::setSearch(const QString& text)
     emit changed();
 }
 
+void InventoryWarningModel::setShowLow(bool show)
+{
+    if (show == m_showLow)
+        return;
+    beginResetModel();
+    m_showLow = show;
+    refilter();
+    endResetModel();
+    emit changed();
+}
+
 int InventoryWarningModel::lowCount() const
 {
     return int(std::count_if(m_items.cbegin(), m_items.cend(), [](const auto& item) { return !item.isOver; }));
@@ -102,6 +113,8 @@ void InventoryWarningModel::refilter()
     const QString needle = m_search.trimmed().toLower();
     for (qsizetype i = 0; i < m_items.size(); ++i) {
         const InventoryWarningItem& item = m_items.at(i);
+        if (!item.isOver && !m_showLow)
+            continue;
         if (needle.isEmpty() || (item.goodsKind + QLatin1Char(' ') + item.displayName).toLower().contains(needle))
             m_rows.append(i);
     }

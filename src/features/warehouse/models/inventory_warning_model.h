@@ -45,6 +45,9 @@ public:
 
     QString search() const { return m_search; }
     void setSearch(const QString& text);
+    // Whether rows below their lower limit are shown (the dashboard can turn them off).
+    bool showLow() const { return m_showLow; }
+    void setShowLow(bool show);
     int totalCount() const { return int(m_items.size()); }
     int lowCount() const;
     int highCount() const;
@@ -62,4 +65,5 @@ private:
     QList<InventoryWarningItem> m_items;
     QList<qsizetype> m_rows; // indexes into m_items under the search
     QString m_search;
+    bool m_showLow = true;
 };
