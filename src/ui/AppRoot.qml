@@ -23,7 +23,8 @@ Item {
         "/combination": combinationPage,
         "/prestock": preStockPage,
         "/settings": settingsPage,
-        "/xls-build": xlsBuildPage
+        "/xls-build": xlsBuildPage,
+        "/printer": printerPage
     })
 
     function pageFor(location) {
@@ -42,6 +43,7 @@ Item {
     Component { id: preStockPage; PreStockPage {} }
     Component { id: xlsBuildPage; XlsBuildPage {} }
     Component { id: settingsPage; SettingsPage {} }
+    Component { id: printerPage; BluetoothPrinterPage {} }
 
     MobileUnsupportedGate {
         anchors.fill: parent
@@ -78,6 +80,12 @@ Item {
             if (navigator.depth > 1)
                 navigator.pop(StackView.Immediate)
         }
+    }
+
+    // Print jobs end while the user may be on another page.
+    Connections {
+        target: ReceiptPrinter
+        function onFinished(ok, zhText, enText) { AppToast.show(AppStrings.text(zhText, enText), ok ? 2000 : 4000) }
     }
 
     AppUploadOverlay {

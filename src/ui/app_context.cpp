@@ -135,6 +135,8 @@ void AppContext::registerWithQml()
     qmlRegisterSingletonInstance(uri, 1, 0, "GoodsPictures", &goodsPictures);
     // Only for reading the device id: nothing of the client is invokable from QML.
     qmlRegisterSingletonInstance(uri, 1, 0, "ApiClient", &apiClient);
+    qmlRegisterSingletonInstance(uri, 1, 0, "PrinterService", &printerService);
+    qmlRegisterSingletonInstance(uri, 1, 0, "ReceiptPrinter", &receiptPrinter);
 }
 
 QUrl AppContext::mainQmlUrl()

@@ -17,6 +17,8 @@
 #include "sync/download_service.h"
 #include "sync/icon_store.h"
 #include "platform/native_channels.h"
+#include "printer/printer_service.h"
+#include "features/printer/controllers/receipt_printer.h"
 #include "security/operation_password_store.h"
 #include "ui/app_database.h"
 #include "ui/goods_pictures.h"
@@ -90,4 +92,6 @@ public:
     AppToast toast;
     AppLoading loading;
     SystemBrowser systemBrowser;
+    PrinterService printerService{makePlatformBluetoothScanner()};
+    ReceiptPrinter receiptPrinter{supportDirectory, database, authModel, warehouseModel, settingsModel, localeModel};
 };

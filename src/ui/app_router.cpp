@@ -7,7 +7,7 @@ Q_LOGGING_CATEGORY(lcRouter, "stockmere.router")
 const QStringList& AppRouter::routes()
 {
     static const QStringList all{kSplash,  kLogin,       kDashboard, kSettings, kCashier,
-                                 kCombination, kPreStock, kProfile,   kXlsBuild};
+                                 kCombination, kPreStock, kProfile,   kXlsBuild, kPrinter};
     return all;
 }
 

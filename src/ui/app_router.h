@@ -28,6 +28,7 @@ public:
     static inline const QString kProfile = QStringLiteral("/profile");
     // The spreadsheet import page; the extra value is the workbook's path.
     static inline const QString kXlsBuild = QStringLiteral("/xls-build");
+    static inline const QString kPrinter = QStringLiteral("/printer");
 
     static const QStringList& routes();
     static bool isRoute(const QString& location) { return routes().contains(location); }

@@ -910,6 +910,39 @@ void shootSettings(QQuickWindow* window, AppContext& context, const QString& suf
     waitFor([&] { return context.router.location() == AppRouter::kLogin; }, 3000);
 }
 
+void shootPrinter(QQuickWindow* window, QQmlEngine& engine, const QString& suffix,
+                  const std::function<void(const QString&)>& save, AppContext& context)
+{
+    context.router.push(AppRouter::kPrinter);
+    waitFor([&] { return isShown(window, "bluetoothPrinterPage"); }, 3000);
+    wait(300);
+    context.toast.hide();
+    save(QStringLiteral("printer") + suffix);
+    context.receiptPrinter.setNetworkPrinter(QStringLiteral("192.168.1.50:9100"));
+    context.receiptPrinter.setPaperWidth(80);
+    context.receiptPrinter.setPrintAfterSale(true);
+    context.receiptPrinter.setDrawerAttached(true);
+    wait(200);
+    save(QStringLiteral("printer_set") + suffix);
+    QQmlComponent component(&engine);
+    component.setData("import Stockmere\nGoodsLabelDialog {}", QUrl());
+    std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+        {{QStringLiteral("parent"), QVariant::fromValue(window->contentItem())}}));
+    if (dialog) {
+        const QVariant goods = QVariantList{QVariantMap{{QStringLiteral("goodsName"), QStringLiteral("可乐 330ml")}}};
+        QMetaObject::invokeMethod(dialog.get(), "openFor", Q_ARG(QVariant, goods), Q_ARG(QVariant, 24));
+        wait(300);
+        save(QStringLiteral("printer_labels") + suffix);
+        QMetaObject::invokeMethod(dialog.get(), "close");
+        wait(200);
+    }
+    context.receiptPrinter.clearPrinter();
+    context.receiptPrinter.setPrintAfterSale(false);
+    context.receiptPrinter.setDrawerAttached(false);
+    context.router.pop();
+    wait(200);
+}
+
 int main(int argc, char** argv)
 {
     StockmereApplication app(argc, argv);
@@ -1141,6 +1174,7 @@ int main(int argc, char** argv)
             shootCombos(window, suffix, save, context);
             shootStockViews(window, engine, suffix, save, context);
             shootXlsBuild(window, suffix, save, context);
+            shootPrinter(window, engine, suffix, save, context);
             shootCreditViews(window, suffix, save, context);
             press(window, "moduleCard_preview");
             if (QObject* panel = findNamed(window, "modulePanel"))

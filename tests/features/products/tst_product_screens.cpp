@@ -25,6 +25,7 @@ private slots:
     void editingTheRemarkSavesOnlyTheRemark();
     void serialGoodsShowNoBarcodeUnitOrSwitch();
     void galleryShowsAndDeletesAfterTheQuestion();
+    void labelsAskForAPrinterWithoutDroppingEdits();
 
 private:
     QObject* popup(const char* name) const { return m_panel->findChild<QObject*>(QLatin1String(name)); }
@@ -184,6 +185,32 @@ void TestProductScreens::galleryShowsAndDeletesAfterTheQuestion()
     press(QStringLiteral("galleryBack"));
     QTRY_VERIFY(!gallery->property("visible").toBool());
     QTRY_VERIFY(listed(QStringLiteral("可乐")) && listed(QStringLiteral("可乐"))->imageUrl == QStringLiteral("/none/a.png"));
+}
+
+void TestProductScreens::labelsAskForAPrinterWithoutDroppingEdits()
+{
+    QObject* page = nullptr;
+    openEditPage(QStringLiteral("可乐"), &page);
+    QVERIFY(page);
+    m_context->receiptPrinter.clearPrinter();
+    QQuickItem* remark = find(QStringLiteral("productRemark"));
+    remark->forceActiveFocus();
+    QTRY_VERIFY(remark->hasActiveFocus());
+    QTest::keyClick(m_window.get(), Qt::Key_End);
+    QTest::keyClick(m_window.get(), 'x');
+    press(QStringLiteral("productPrintLabels"));
+    QTRY_VERIFY(find(QStringLiteral("labelPrint")));
+    QCOMPARE(find(QStringLiteral("labelGoods"))->property("text").toString(), QStringLiteral("可乐"));
+    press(QStringLiteral("labelPrint"));
+    QTRY_VERIFY(find(QStringLiteral("printerConnect")));
+    // Unsaved edits keep the page open: leaving now would drop them.
+    press(QStringLiteral("printerConnect"));
+    QTRY_VERIFY(!find(QStringLiteral("printerConnect")));
+    QVERIFY(page->property("opened").toBool());
+    QVERIFY(m_context->router.location() != AppRouter::kPrinter);
+    QVERIFY(page->findChild<QObject*>(QStringLiteral("productEditController"))->property("hasChanges").toBool());
+    QMetaObject::invokeMethod(page, "close");
+    QTRY_VERIFY(!page->property("visible").toBool());
 }
 
 QTEST_MAIN(TestProductScreens)

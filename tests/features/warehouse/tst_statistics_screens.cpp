@@ -1,5 +1,6 @@
 #include "features/dashboard/controllers/dashboard_controller.h"
 #include "features/warehouse/data/warehouse_repository.h"
+#include "../../core/printer/fake_printer.h"
 #include "support/api_test_support.h"
 #include "support/quick_test_support.h"
 #include "ui/app_context.h"
@@ -117,6 +118,13 @@ void TestStatisticsScreens::inventoryStatisticsShowsFiguresAndBatches()
     QTRY_VERIFY(find(QStringLiteral("statisticsDetailTitle")));
     QCOMPARE(textOf(QStringLiteral("statisticsDetailTitle")), QStringLiteral("入库详情"));
     QCOMPARE(textOf(QStringLiteral("statisticsDetailGoods")), QStringLiteral("饮料-可乐"));
+    // Its labels: one for each of the 6 in stock.
+    press(QStringLiteral("statisticsDetailLabels"));
+    QTRY_VERIFY(find(QStringLiteral("labelCopies")));
+    QCOMPARE(textOf(QStringLiteral("labelGoods")), QStringLiteral("可乐"));
+    QCOMPARE(find(QStringLiteral("labelCopies"))->property("value").toInt(), 6);
+    press(QStringLiteral("labelCancel"));
+    QTRY_VERIFY(!find(QStringLiteral("labelCopies")));
     press(QStringLiteral("statisticsDetailBack"));
     QTRY_VERIFY(!find(QStringLiteral("statisticsDetailTitle")));
 }
@@ -161,11 +169,27 @@ void TestStatisticsScreens::recordTabFiltersAndOpensARecord()
     tap(find(QStringLiteral("recordRow_0")));
     QTRY_VERIFY(find(QStringLiteral("statisticsDetailTitle")));
     QCOMPARE(textOf(QStringLiteral("statisticsDetailTitle")), QStringLiteral("出库详情"));
+    QVERIFY(!find(QStringLiteral("statisticsDetailLabels")));
     QCOMPARE(textOf(QStringLiteral("statisticsDetailCountLine")), QStringLiteral("3  ·  ¥9.00"));
     press(QStringLiteral("statisticsDetailPrint"));
     QTRY_VERIFY(find(QStringLiteral("printerConnect")));
     press(QStringLiteral("printerCancel"));
     QTRY_VERIFY(!find(QStringLiteral("printerConnect")));
+    // With a printer set, the record prints as a stock-out slip.
+    {
+        FakePrinter printer;
+        QVERIFY(m_context->receiptPrinter.setNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(printer.port()))
+                    .value(QStringLiteral("ok")).toBool());
+        QSignalSpy finished(&m_context->receiptPrinter, &ReceiptPrinter::finished);
+        press(QStringLiteral("statisticsDetailPrint"));
+        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.last().value(0).toBool());
+        QTRY_COMPARE(printer.closed(), 1);
+        QVERIFY(printer.received().contains(EscPosEncoder::gb18030(QStringLiteral("出库单"))));
+        QVERIFY(printer.received().contains(EscPosEncoder::gb18030(QStringLiteral("客户：                      张三"))));
+        QVERIFY(!find(QStringLiteral("printerConnect")));
+        m_context->receiptPrinter.clearPrinter();
+    }
     press(QStringLiteral("statisticsDetailBack"));
     QTRY_VERIFY(!find(QStringLiteral("statisticsDetailTitle")));
 }

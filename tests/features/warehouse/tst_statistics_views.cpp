@@ -204,6 +204,13 @@ void TestStatisticsViews::detailRows()
     QTEST(rowsOf(detail), "rows");
     QTEST(detail.value(QStringLiteral("countLine")).toString(), "countLine");
     QCOMPARE(detail.value(QStringLiteral("title")).toString(), input.goodsKind + QLatin1Char('-') + input.goodsName);
+    // What the receipt printer reads: the raw figures and the unit shown.
+    const QVariantMap print = detail.value(QStringLiteral("print")).toMap();
+    QCOMPARE(print.value(QStringLiteral("goodsName")).toString(), input.goodsName);
+    QCOMPARE(print.value(QStringLiteral("count")).toDouble(), input.count);
+    QCOMPARE(print.value(QStringLiteral("price")).toDouble(), input.price);
+    QCOMPARE(print.value(QStringLiteral("unit")).toString(), input.isWeighed ? QStringLiteral("kg") : input.firstUnit);
+    QCOMPARE(print.value(QStringLiteral("party")).toString(), input.party);
 }
 
 void TestStatisticsViews::inventoryStatisticsFigures()

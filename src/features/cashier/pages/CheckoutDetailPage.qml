@@ -76,6 +76,21 @@ Popup {
                     font.pixelSize: 20
                     font.bold: true
                 }
+                ToolButton {
+                    objectName: "detailPrint"
+                    enabled: !ReceiptPrinter.busy && root._text(root.order.id).length > 0
+                    ToolTip.visible: hovered
+                    ToolTip.text: AppStrings.text("打印小票", "Print Receipt")
+                    contentItem: AppIcon { name: "print"; color: AppTheme.primary }
+                    onClicked: {
+                        if (!ReceiptPrinter.configured)
+                            printerDialog.open()
+                        else if (root.isCombination)
+                            ReceiptPrinter.printCombinationOrder(root.order.id)
+                        else
+                            ReceiptPrinter.printCheckoutOrder(root.order.id, -1)
+                    }
+                }
             }
         }
 
@@ -262,6 +277,11 @@ Popup {
                 }
             }
         }
+    }
+
+    PrinterNotConnectedDialog {
+        id: printerDialog
+        onAccepted: { root.close(); AppRouter.push("/printer") }
     }
 
     component Figure: ColumnLayout {

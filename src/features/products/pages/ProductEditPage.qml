@@ -124,6 +124,16 @@ Popup {
                     height: 22
                     running: controller.saving
                 }
+                ToolButton {
+                    objectName: "productPrintLabels"
+                    visible: !controller.loading && controller.exists
+                    ToolTip.visible: hovered
+                    ToolTip.text: AppStrings.text("打印商品标签", "Print Goods Labels")
+                    contentItem: AppIcon { name: "qr_code"; size: 24; color: AppTheme.primary }
+                    onClicked: labelDialog.openFor([{ "goodsKind": controller.kind, "goodsName": controller.name,
+                                                      "salePrice": Number(controller.salePrice) || 0,
+                                                      "qrCode": controller.barcode }], 1)
+                }
                 AppButton {
                     objectName: "productEditSave"
                     visible: !controller.loading && controller.exists
@@ -573,5 +583,23 @@ Popup {
     ProductImageGalleryPage {
         id: gallery
         onFinished: (changed) => { if (changed) controller.imagesChanged() }
+    }
+
+    GoodsLabelDialog {
+        id: labelDialog
+        onConnectRequested: labelPrinterDialog.open()
+    }
+
+    PrinterNotConnectedDialog {
+        id: labelPrinterDialog
+        // Leaving for the printer page must not drop unsaved edits.
+        onAccepted: {
+            if (controller.hasChanges) {
+                AppToast.show(AppStrings.text("请先保存商品的修改", "Save the goods' changes first"))
+                return
+            }
+            root.close()
+            AppRouter.push("/printer")
+        }
     }
 }

@@ -170,5 +170,17 @@ QVariantMap StatisticsRecordModel::detailOf(const WarehouseRecord& record, bool 
             {QStringLiteral("countLine"),
              count + unit + QStringLiteral("  ·  ") + currency + money(record.price)},
             {QStringLiteral("rows"), rows},
-            {QStringLiteral("specs"), specs}};
+            {QStringLiteral("specs"), specs},
+            // What the receipt printer and the label sheet read.
+            {QStringLiteral("print"), QVariantMap{{QStringLiteral("id"), record.id},
+                                                  {QStringLiteral("goodsKind"), record.goodsKind},
+                                                  {QStringLiteral("goodsName"), record.goodsName},
+                                                  {QStringLiteral("count"), record.count},
+                                                  {QStringLiteral("unit"), unit},
+                                                  {QStringLiteral("price"), record.price},
+                                                  {QStringLiteral("salePrice"), record.salePrice},
+                                                  {QStringLiteral("party"), record.party},
+                                                  {QStringLiteral("time"), record.time},
+                                                  {QStringLiteral("mark"), record.mark},
+                                                  {QStringLiteral("qrCode"), record.qrCode}}}};
 }

@@ -59,11 +59,26 @@ Popup {
                     font.bold: true
                 }
                 ToolButton {
+                    objectName: "statisticsDetailLabels"
+                    visible: !root.stockOut && root.detail.print !== undefined
+                    ToolTip.visible: hovered
+                    ToolTip.text: AppStrings.text("打印商品标签", "Print Goods Labels")
+                    contentItem: AppIcon { name: "qr_code"; color: AppTheme.primary }
+                    // One label per unit taken in.
+                    onClicked: labelDialog.openFor([root.detail.print], root.detail.print.count)
+                }
+                ToolButton {
                     objectName: "statisticsDetailPrint"
+                    enabled: !ReceiptPrinter.busy
                     ToolTip.visible: hovered
                     ToolTip.text: AppStrings.text("打印订单", "Print Order")
                     contentItem: AppIcon { name: "print"; color: AppTheme.primary }
-                    onClicked: printerDialog.open()
+                    onClicked: {
+                        if (ReceiptPrinter.configured)
+                            ReceiptPrinter.printRecord(root.detail.print, root.stockOut)
+                        else
+                            printerDialog.open()
+                    }
                 }
             }
         }
@@ -207,31 +222,13 @@ Popup {
         }
     }
 
-    Dialog {
+    PrinterNotConnectedDialog {
         id: printerDialog
-        objectName: "printerNotConnected"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, parent ? parent.width - 48 : 420)
-        modal: true
-        title: AppStrings.text("未连接打印机", "Printer Not Connected")
-        closePolicy: Popup.CloseOnEscape
-        contentItem: Text {
-            text: AppStrings.text("尚未连接蓝牙打印机，是否前往连接？", "No Bluetooth printer connected. Connect now?")
-            color: AppTheme.text
-            font.pixelSize: 15
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            Button { objectName: "printerCancel"; text: AppStrings.text("取消", "Cancel"); flat: true; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            Button {
-                objectName: "printerConnect"
-                text: AppStrings.text("去连接", "Connect")
-                flat: true
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
-        // The printers are chosen in the settings.
-        onAccepted: { root.close(); AppRouter.push("/settings") }
+        onAccepted: { root.close(); AppRouter.push("/printer") }
+    }
+
+    GoodsLabelDialog {
+        id: labelDialog
+        onConnectRequested: printerDialog.open()
     }
 }
