@@ -1,5 +1,7 @@
+#include "../../core/printer/fake_printer.h"
 #include "features/cashier/cashier_screen_test.h"
 #include "features/cashier/data/checkout_repository.h"
+#include "printer/escpos_encoder.h"
 
 #include <QQmlEngineExtensionPlugin>
 #include <QSignalSpy>
@@ -18,17 +20,35 @@ class TestSettlementScreens : public CashierScreenTest {
 private slots:
     void initTestCase() { QVERIFY(setUpScreen({.chineseLocale = true})); }
     void cleanupTestCase() { tearDownScreen(); }
-    void init() { openShop(); }
+    void init();
     void cleanup();
     void cashTenderedByKeyboard_data();
     void cashTenderedByKeyboard();
+
+private:
+    std::unique_ptr<FakePrinter> m_printer;
 };
+
+// A receipt printer on the network that prints after every sale, with a
+// cash drawer; the shop's warehouse is the active one, whose orders it prints.
+void TestSettlementScreens::init()
+{
+    openShop();
+    m_printer = std::make_unique<FakePrinter>();
+    ReceiptPrinter& printer = m_context->receiptPrinter;
+    QVERIFY(printer.setNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(m_printer->port())).value("ok").toBool());
+    printer.setPrintAfterSale(true);
+    printer.setDrawerAttached(true);
+    QVERIFY(m_context->warehouseModel.switchTo(m_warehouse));
+}
 
 void TestSettlementScreens::cleanup()
 {
     m_context->settingsModel.setToggle(QStringLiteral("debtDefault"), false);
     m_context->settingsModel.setCurrency(QStringLiteral("¥"));
+    m_context->receiptPrinter.clearPrinter();
     closeShop();
+    m_printer.reset();
 }
 
 void TestSettlementScreens::cashTenderedByKeyboard_data()
@@ -38,10 +58,12 @@ void TestSettlementScreens::cashTenderedByKeyboard_data()
     QTest::addColumn<QString>("tendered"); // typed into the cash field, which has the focus
     QTest::addColumn<QString>("changeLine"); // what the change line reads, "" hidden
     QTest::addColumn<QString>("refusal"); // the message on Enter, "" settled
-    QTest::newRow("cash, a note") << false << "¥" << "150" << "找零 ¥50.00" << "";
-    QTest::newRow("cash, exact") << false << "$" << "" << "找零 $0.00" << "";
-    QTest::newRow("cash, too little") << false << "¥" << "80" << "还差 ¥20.00" << "实收现金不足，还差 ¥20.00";
-    QTest::newRow("on credit by default") << true << "¥" << "" << "" << "";
+    QTest::addColumn<QString>("receiptPayment"); // the receipt's payment lines, "" nothing printed
+    QTest::newRow("cash, a note") << false << "¥" << "150" << "找零 ¥50.00" << ""
+                                  << "现金|收现金 150.00|找零 50.00";
+    QTest::newRow("cash, exact") << false << "$" << "" << "找零 $0.00" << "" << "现金|收现金 100.00|找零 0.00";
+    QTest::newRow("cash, too little") << false << "¥" << "80" << "还差 ¥20.00" << "实收现金不足，还差 ¥20.00" << "";
+    QTest::newRow("on credit by default") << true << "¥" << "" << "" << "" << "实收金额 100.00";
 }
 
 void TestSettlementScreens::cashTenderedByKeyboard()
@@ -92,6 +114,7 @@ void TestSettlementScreens::cashTenderedByKeyboard()
         QVERIFY(dialog->property("visible").toBool());
         QCOMPARE(sold.size(), 0);
         QCOMPARE(records, 0);
+        QCOMPARE(m_printer->connections(), 0);
         QCOMPARE(cashier()->property("lineCount").toInt(), 1);
         // Esc leaves it, the cart as it was.
         QTest::keyClick(m_window.get(), Qt::Key_Escape);
@@ -102,6 +125,21 @@ void TestSettlementScreens::cashTenderedByKeyboard()
     }
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("结算成功"));
     QCOMPARE(sold.size(), 1);
+    // The sale reached the printer: its receipt, the drawer opened for cash only.
+    QTRY_COMPARE(m_printer->closed(), 1);
+    const QByteArray printed = m_printer->received();
+    QVERIFY(printed.contains(sold.first().at(0).toString().toLatin1()));
+    QCOMPARE(printed.startsWith(EscPosEncoder().init().drawerKick().bytes()), !debtDefault);
+    QCOMPARE(printed.contains(EscPosEncoder::gb18030(QStringLiteral("收现金"))), !debtDefault);
+    QFETCH(QString, receiptPayment);
+    for (const QString& line : receiptPayment.split(QLatin1Char('|'))) {
+        // Label and amount, the gap between them as the paper's width makes it.
+        const QStringList parts = line.split(QLatin1Char(' '));
+        const qsizetype at = printed.indexOf(EscPosEncoder::gb18030(parts.first()));
+        QVERIFY2(at >= 0, qPrintable(line));
+        if (parts.size() > 1)
+            QVERIFY2(printed.mid(at, 64).contains(parts.last().toLatin1()), qPrintable(line));
+    }
     QCOMPARE(sold.first().at(1).toBool(), !debtDefault);
     QCOMPARE(sold.first().at(2).toDouble(), debtDefault ? -1.0 : tendered.isEmpty() ? 100.0 : tendered.toDouble());
     const QList<CheckoutOrder> orders = CheckoutRepository(m_context->database).fetchHistory(m_warehouse);

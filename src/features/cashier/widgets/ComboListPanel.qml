@@ -51,6 +51,8 @@ Rectangle {
             if ((kind === "sell" || kind === "book") && root.dashboard)
                 root.dashboard.reload()
         }
+        // The receipt and the cash drawer, as the printer settings ask.
+        onSaleCompleted: (orderId, cash, tendered) => ReceiptPrinter.afterSale(orderId, cash, tendered)
     }
     OperationGuard {
         id: operationGuard
