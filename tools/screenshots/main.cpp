@@ -398,6 +398,13 @@ void shootCashier(QQuickWindow* window, const QString& suffix, const std::functi
     save(QStringLiteral("cashier_settlement") + suffix);
     QObject* dialog = findPopup(window->contentItem(), QStringLiteral("settlementDialog"));
     if (QObject* form = dialog ? dialog->property("form").value<QObject*>() : nullptr) {
+        // Cash handed over: the change, then too little.
+        for (const char* cash : {"500", "100"}) {
+            QMetaObject::invokeMethod(form, "editTendered", Q_ARG(QString, QString::fromLatin1(cash)));
+            wait(150);
+            save(QStringLiteral("cashier_settlement_cash") + QLatin1String(cash) + suffix);
+        }
+        QMetaObject::invokeMethod(form, "editTendered", Q_ARG(QString, QString()));
         QMetaObject::invokeMethod(form, "editPreferential", Q_ARG(QString, QStringLiteral("10")));
         form->setProperty("remark", QStringLiteral("会员 / member"));
         form->setProperty("debt", true);

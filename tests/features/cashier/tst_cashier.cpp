@@ -103,6 +103,10 @@ private slots:
     void soldBreakdownStaysSold();
     void creditSaleIsAReceivable();
     void settlementFields();
+    void cashTenderedAndChange_data();
+    void cashTenderedAndChange();
+    void saleAnnouncesItsPayment_data();
+    void saleAnnouncesItsPayment();
 };
 
 void TestCashier::lineEdits_data()
@@ -483,6 +487,130 @@ void TestCashier::settlementFields()
     QCOMPARE(settlement.value("discountRate").toDouble(), 100.0);
     QCOMPARE(settlement.value("actualAmount").toDouble(), 0.0);
     QCOMPARE(settlement.value("salesman").toString(), QStringLiteral("小王"));
+}
+
+void TestCashier::cashTenderedAndChange_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QString>("field"); // a field edited before the cash is typed: "" none
+    QTest::addColumn<QString>("fieldText");
+    QTest::addColumn<bool>("debt");
+    QTest::addColumn<QString>("tendered");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("shortBy");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<double>("settledTendered");
+    QTest::newRow("nothing typed: exact") << 12.5 << "" << "" << false << "" << "¥0.00" << "" << "" << 12.5;
+    QTest::newRow("a note above") << 12.5 << "" << "" << false << "20" << "¥7.50" << "" << "" << 20.0;
+    // 0.1 + 0.2 is a hair above 0.3 in binary: cents compare equal.
+    QTest::newRow("no binary drift") << 0.1 + 0.2 << "" << "" << false << "0.3" << "¥0.00" << "" << "" << 0.3;
+    QTest::newRow("after a discount amount") << 100.0 << "preferential" << "30" << false << "100" << "¥30.00" << ""
+                                             << "" << 100.0;
+    QTest::newRow("after a percentage") << 99.99 << "rate" << "95" << false << "95" << "¥0.01" << "" << "" << 95.0;
+    QTest::newRow("a cent short") << 100.0 << "" << "" << false << "99.99" << "¥0.00" << "¥0.01"
+                                  << "实收现金不足，还差 ¥0.01" << 99.99;
+    QTest::newRow("actual raised above the total") << 100.0 << "actual" << "150" << false << "120" << "¥0.00"
+                                                   << "¥30.00" << "实收现金不足，还差 ¥30.00" << 120.0;
+    // An unreadable amount received settles as the total, so the cash must cover that.
+    QTest::newRow("actual cleared: the total") << 10.0 << "actual" << "" << false << "5" << "¥0.00" << "¥5.00"
+                                               << "实收现金不足，还差 ¥5.00" << 5.0;
+    QTest::newRow("not a number") << 10.0 << "" << "" << false << "." << "¥0.00" << "" << "请输入有效的实收现金"
+                                  << 10.0;
+    // On credit no cash changes hands: what was typed before the switch counts for nothing.
+    QTest::newRow("on credit") << 10.0 << "" << "" << true << "5" << "¥0.00" << "" << "" << -1.0;
+}
+
+void TestCashier::cashTenderedAndChange()
+{
+    QFETCH(double, total);
+    QFETCH(QString, field);
+    QFETCH(QString, fieldText);
+    QFETCH(bool, debt);
+    QFETCH(QString, tendered);
+    QFETCH(double, settledTendered);
+    SettlementForm form;
+    QSignalSpy changed(&form, &SettlementForm::changed);
+    form.start(total, QStringLiteral("一号店"), QStringLiteral("小王"));
+    QVERIFY(form.cash());
+    QCOMPARE(form.tenderedText(), QString());
+    if (field == "preferential")
+        form.editPreferential(fieldText);
+    else if (field == "rate")
+        form.editRate(fieldText);
+    else if (field == "actual")
+        form.editActual(fieldText);
+    form.editTendered(tendered);
+    form.setProperty("debt", debt);
+    QCOMPARE(form.cash(), !debt);
+    QTEST(form.changeText(), "change");
+    QTEST(form.shortText(), "shortBy");
+    QTEST(form.check(false), "refusal");
+    QCOMPARE(form.settlement().value("tendered").toDouble(), settledTendered);
+    QVERIFY(changed.size() >= 2);
+
+    // The settings' currency, in both languages' refusals.
+    form.setProperty("currency", QStringLiteral("$"));
+    QFETCH(QString, change);
+    QFETCH(QString, shortBy);
+    QCOMPARE(form.changeText(), QStringLiteral("$") + change.mid(1));
+    if (!shortBy.isEmpty())
+        QCOMPARE(form.check(true), QStringLiteral("Cash tendered is $%1 short").arg(shortBy.mid(1)));
+
+    // A new dialog starts empty again, and on credit when the shop says so.
+    form.start(total, QStringLiteral("一号店"), QStringLiteral("小王"), true);
+    QCOMPARE(form.tenderedText(), QString());
+    QVERIFY(!form.cash());
+    QVERIFY(form.settlement().value("debt").toBool());
+    form.start(total, QStringLiteral("一号店"), QStringLiteral("小王"));
+    QVERIFY(form.cash());
+}
+
+void TestCashier::saleAnnouncesItsPayment_data()
+{
+    QTest::addColumn<QVariantMap>("settlement");
+    QTest::addColumn<bool>("cash");
+    QTest::addColumn<double>("tendered");
+    const QVariantMap base {{"actualAmount", 7.0}, {"store", "店"}, {"salesman", "我"}};
+    QVariantMap note = base;
+    note.insert("tendered", 10.0);
+    QVariantMap exact = base;
+    exact.insert("tendered", 7.0);
+    QVariantMap credit = base;
+    credit.insert("debt", true);
+    credit.insert("tendered", -1.0);
+    QTest::newRow("cash, a note") << note << true << 10.0;
+    QTest::newRow("cash, exact") << exact << true << 7.0;
+    QTest::newRow("cash, nothing said: the amount") << base << true << 7.0;
+    QTest::newRow("on credit") << credit << false << -1.0;
+}
+
+void TestCashier::saleAnnouncesItsPayment()
+{
+    QFETCH(QVariantMap, settlement);
+    Shop shop;
+    shop.add(QStringLiteral("可乐"));
+    QCOMPARE(shop.cashier.updateCount(0, QStringLiteral("2")), QString());
+    QSignalSpy sold(&shop.cashier, &CashierController::saleCompleted);
+    QSignalSpy finished(&shop.cashier, &CashierController::settleFinished);
+
+    // A refused sale says nothing.
+    QVERIFY(shop.cashier.addByQrCode(QStringLiteral("690002"))); // no stock
+    shop.cashier.settleFrom(settlement);
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toString(), QStringLiteral("雪碧 库存不足（剩余 0）"));
+    QCOMPARE(sold.size(), 0);
+    shop.cashier.removeAt(1);
+
+    shop.cashier.settleFrom(settlement);
+    QTRY_COMPARE(finished.size(), 2);
+    QCOMPARE(finished.last().first().toString(), QString());
+    QCOMPARE(sold.size(), 1);
+    SQLite::Statement stored(shop.database.open(), "select BG_checkoutListId from checkoutlist_1");
+    QVERIFY(stored.executeStep());
+    QCOMPARE(sold.first().at(0).toString(), QString::fromStdString(stored.getColumn(0).getString()));
+    QVERIFY(sold.first().at(0).toString().startsWith(QLatin1String("HZT")));
+    QTEST(sold.first().at(1).toBool(), "cash");
+    QTEST(sold.first().at(2).toDouble(), "tendered");
 }
 
 QTEST_GUILESS_MAIN(TestCashier)

@@ -1,8 +1,5 @@
+#include "features/cashier/cashier_screen_test.h"
 #include "features/cashier/data/checkout_repository.h"
-#include "features/warehouse/data/warehouse_repository.h"
-#include "support/api_test_support.h"
-#include "support/quick_test_support.h"
-#include "ui/app_context.h"
 
 #include <QQmlEngineExtensionPlugin>
 #include <QtTest>
@@ -11,7 +8,7 @@ Q_IMPORT_QML_PLUGIN(StockmerePlugin)
 
 // The cashier as a shop assistant uses it: the real panel, its picker and
 // settlement dialog, driven with keys over a real shop database.
-class TestCashierScreens : public QuickTestSupport::QmlScreenTest {
+class TestCashierScreens : public CashierScreenTest {
     Q_OBJECT
 
 private slots:
@@ -25,30 +22,6 @@ private slots:
     void pickerAddsGoods();
     void settlementDialogSettlesOnce_data();
     void settlementDialogSettlesOnce();
-
-private:
-    QObject* popup(const char* name) const { return m_panel->findChild<QObject*>(QLatin1String(name)); }
-    QObject* cashier() const { return m_panel->property("controller").value<QObject*>(); }
-    // What a keyboard-wedge scanner types, key by key, before its Enter.
-    void scan(const QString& code)
-    {
-        for (const QChar c : code)
-            QTest::keyClick(m_window.get(), c.toLatin1());
-    }
-    QString textOf(const QString& name) const
-    {
-        QQuickItem* item = find(name);
-        return item ? textField(item)->property("text").toString() : QStringLiteral("<missing %1>").arg(name);
-    }
-    QString cartText(int row, const QString& name) const
-    {
-        QQuickItem* line = find(QStringLiteral("cartRow_%1").arg(row));
-        QQuickItem* item = line ? findIn(line, name) : nullptr;
-        return item ? item->property("text").toString() : QString();
-    }
-
-    std::unique_ptr<QQuickItem> m_panel;
-    int m_warehouse = 0;
 };
 
 void TestCashierScreens::initTestCase()
@@ -63,28 +36,12 @@ void TestCashierScreens::cleanupTestCase()
 
 void TestCashierScreens::init()
 {
-    // A fresh shop for every test: the next warehouse of the same file.
-    ++m_warehouse;
-    QVERIFY(m_warehouse <= 20);
-    const int w = m_warehouse;
-    WarehouseRepository shop(m_context->database);
-    shop.addStockIn(QStringLiteral("饮料"), QStringLiteral("可乐"), {}, w, 5, 2, 3, false, {}, QStringLiteral("6901234567892"));
-    shop.addStockIn(QStringLiteral("饮料"), QStringLiteral("雪碧"), {}, w, 4, 2, 3);
-    shop.addStockIn(QStringLiteral("礼品"), QStringLiteral("礼盒"), {}, w, 3, 60, 100, false, {}, QStringLiteral("100100"));
-    shop.addSnStockIn(QStringLiteral("数码"), QStringLiteral("手机"), {}, {QStringLiteral("A1"), QStringLiteral("A2")},
-                      QStringLiteral("900"), 1200, {}, w);
-    m_context->toast.hide();
-
-    m_panel = create("CashierPanel {}", QSize(1100, 760), {{QStringLiteral("warehouseId"), w}});
-    QVERIFY2(m_panel, qPrintable(m_createError));
-    QTRY_VERIFY(!cashier()->property("loadingInventory").toBool() && !cashier()->property("loadingHistory").toBool());
-    QTRY_VERIFY(m_panel->hasActiveFocus());
+    openShop();
 }
 
 void TestCashierScreens::cleanup()
 {
-    m_panel.reset();
-    m_context->readPool.waitForDone();
+    closeShop();
 }
 
 void TestCashierScreens::scannerBurstAddsByCode_data()

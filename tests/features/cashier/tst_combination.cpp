@@ -397,6 +397,7 @@ void TestCombination::controllerIgnoresRepeats()
     QCOMPARE(list.tiles()->index(0).data(ComboTileModel::SummaryRole).toString(), QStringLiteral("1 种商品  ¥3.50"));
     QCOMPARE(list.tiles()->index(0).data(ComboTileModel::LinesRole).toString(), QStringLiteral("可乐×1"));
     QSignalSpy finished(&list, &ComboListController::finished);
+    QSignalSpy sold(&list, &ComboListController::saleCompleted);
     // A double click: the second press finds the first still running.
     list.sell(0, QStringLiteral("2"));
     list.sell(0, QStringLiteral("2"));
@@ -404,6 +405,16 @@ void TestCombination::controllerIgnoresRepeats()
     QCOMPARE(finished[0][1].toString(), QString());
     QTRY_VERIFY(!list.busy());
     QCOMPARE(shop.stock(QStringLiteral("可乐")), 8.0);
+    // The receipt hook hears of the one sale: the stored order, paid in cash in full.
+    QCOMPARE(sold.size(), 1);
+    QCOMPARE(sold[0][0].toString(), shop.one("select BG_checkoutListId from combinationOutlist_1"));
+    QVERIFY(sold[0][1].toBool());
+    QCOMPARE(sold[0][2].toDouble(), 7.0);
+    // A refused sale (more sets than the stock holds) is not announced.
+    list.sell(0, QStringLiteral("9"));
+    QTRY_COMPARE(finished.size(), 2);
+    QVERIFY(!finished[1][1].toString().isEmpty());
+    QCOMPARE(sold.size(), 1);
     // Sets that are not a whole number above 0 do nothing.
     for (const char* text : {"", "0", "1.5", "-1", "x"})
         QVERIFY2(!ComboListController::setsFrom(QString::fromLatin1(text)), text);
@@ -416,6 +427,7 @@ void TestCombination::controllerIgnoresRepeats()
     await(orders.read(1));
     QCOMPARE(orders.tiles()->rowCount(), 1);
     QSignalSpy booked(&orders, &ComboListController::finished);
+    QSignalSpy preStockSold(&orders, &ComboListController::saleCompleted);
     // No such tile: nothing happens, and nothing is reported as done.
     orders.book(5);
     QCOMPARE(booked.size(), 0);
@@ -423,6 +435,7 @@ void TestCombination::controllerIgnoresRepeats()
     orders.book(0);
     QTRY_VERIFY(!orders.busy());
     QCOMPARE(booked.size(), 1);
+    QCOMPARE(preStockSold.size(), 0); // a booking in is no sale
     QCOMPARE(shop.stock(QStringLiteral("可乐")), 10.0);
     QCOMPARE(orders.tiles()->rowCount(), 0);
     orders.setShowDone(true);

@@ -1,8 +1,10 @@
+#include "../../core/printer/fake_printer.h"
 #include "features/cashier/data/combination_repository.h"
 #include "features/cashier/data/pre_stock_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/api_test_support.h"
 #include "support/quick_test_support.h"
+#include "printer/escpos_encoder.h"
 #include "ui/app_context.h"
 
 #include <QQmlEngineExtensionPlugin>
@@ -102,6 +104,7 @@ void TestCombinationScreens::cleanupTestCase()
 
 void TestCombinationScreens::cleanup()
 {
+    m_context->receiptPrinter.clearPrinter();
     m_panel.reset();
     m_context->readPool.waitForDone();
 }
@@ -177,6 +180,13 @@ void TestCombinationScreens::sellDialogSellsOnce()
         QVERIFY(sell->property("visible").toBool());
     }
     m_context->toast.hide();
+    // A printer that prints after every sale and opens the drawer, for this warehouse's orders.
+    FakePrinter printer;
+    QVERIFY(m_context->receiptPrinter.setNetworkPrinter(QStringLiteral("127.0.0.1:%1").arg(printer.port()))
+                .value("ok").toBool());
+    m_context->receiptPrinter.setPrintAfterSale(true);
+    m_context->receiptPrinter.setDrawerAttached(true);
+    QVERIFY(m_context->warehouseModel.switchTo(m_warehouse));
     typeInto(sets, QStringLiteral("2"));
     // A scanner's double Enter: one sale.
     QTest::keyClick(m_window.get(), Qt::Key_Return);
@@ -184,7 +194,13 @@ void TestCombinationScreens::sellDialogSellsOnce()
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("组合销售成功"));
     QTRY_VERIFY(!list()->property("busy").toBool());
     QCOMPARE(stock(QStringLiteral("可乐")), 1.0);
-    QCOMPARE(CombinationRepository(m_context->database).fetchSalesHistory(m_warehouse).size(), 1);
+    const QList<CheckoutOrder> sold = CombinationRepository(m_context->database).fetchSalesHistory(m_warehouse);
+    QCOMPARE(sold.size(), 1);
+    // One receipt of that order, paid in cash: the drawer opens first.
+    QTRY_COMPARE(printer.closed(), 1);
+    QVERIFY(printer.received().startsWith(EscPosEncoder().init().drawerKick().bytes()));
+    QVERIFY(printer.received().contains(sold.first().id.toLatin1()));
+    QVERIFY(printer.received().contains(EscPosEncoder::gb18030(QStringLiteral("双瓶"))));
 
     // Short stock now: the message names the goods, nothing is booked.
     press(QStringLiteral("comboMainAction"));
@@ -192,6 +208,8 @@ void TestCombinationScreens::sellDialogSellsOnce()
     QTest::keyClick(m_window.get(), Qt::Key_Return);
     QTRY_COMPARE(m_context->toast.text(), QStringLiteral("库存不足：可乐（需 2，剩 1）"));
     QCOMPARE(stock(QStringLiteral("可乐")), 1.0);
+    QCOMPARE(printer.connections(), 1); // nothing printed for a refused sale
+    m_context->receiptPrinter.clearPrinter();
 
     QObject* history = m_panel->property("historyPage").value<QObject*>();
     press(QStringLiteral("comboHistoryButton"));

@@ -505,9 +505,14 @@ QCoro::Task<std::optional<QString>> CashierController::settle(CashierSettlement 
     m_historyModel.setOrders(&m_history);
     m_cartModel.resetAll([this] { m_cart.clear(); });
     emit changed();
+    const QPointer<CashierController> self(this);
+    const bool cash = !settlement.debt;
+    emit saleCompleted(order.id, cash,
+                       !cash ? -1.0 : settlement.tendered >= 0 ? settlement.tendered : settlement.actualAmount);
+    if (!self)
+        co_return std::nullopt;
     // The snapshot follows the sale, so the next stock check and the picker see
     // it. Settling stays on until then: a repeated press finds nothing to do.
-    const QPointer<CashierController> self(this);
     co_await readHistory();
     if (self)
         co_await readInventory(m_warehouseId);
@@ -531,6 +536,7 @@ void CashierController::settleFrom(const QVariantMap& values)
     settlement.store = values.value(QStringLiteral("store")).toString().trimmed();
     settlement.customerName = values.value(QStringLiteral("customerName")).toString().trimmed();
     settlement.debt = values.value(QStringLiteral("debt")).toBool();
+    settlement.tendered = values.value(QStringLiteral("tendered"), -1.0).toDouble();
     QCoro::connect(settle(settlement), this, [this](std::optional<QString> message) {
         emit settleFinished(message.value_or(QString()));
     });

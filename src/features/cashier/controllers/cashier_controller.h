@@ -111,6 +111,9 @@ public:
 signals:
     void changed();
     void settleFinished(const QString& message);
+    // A sale is booked and stored (a receipt may follow): its order id, whether
+    // it was paid in cash (not on credit) and the cash handed over (< 0 when not cash).
+    void saleCompleted(const QString& orderId, bool cash, double tendered);
 
 private:
     // One unit more on the line of the same goods (never past its stock), or a new line.

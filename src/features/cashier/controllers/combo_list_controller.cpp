@@ -157,8 +157,10 @@ QCoro::Task<std::optional<QString>> ComboListController::sellTile(int row, int s
     setBusy(true);
     const CombinationModel combination = *owner;
     std::optional<QString> refusal;
+    CheckoutOrder sold;
     try {
-        refusal = CombinationRepository(m_database->database()).sellCombination(combination, sets, m_warehouseId, codes);
+        refusal = CombinationRepository(m_database->database())
+                      .sellCombination(combination, sets, m_warehouseId, codes, &sold);
     } catch (const std::exception& error) {
         qCWarning(lcCombo) << "combination sale failed:" << error.what();
         refusal = QString::fromUtf8(error.what());
@@ -166,6 +168,8 @@ QCoro::Task<std::optional<QString>> ComboListController::sellTile(int row, int s
     // Busy until the list is read again: a repeated press finds nothing to do.
     const QPointer<ComboListController> self(this);
     if (!refusal)
+        emit saleCompleted(sold.id, true, sold.actualAmount);
+    if (self && !refusal)
         co_await read(m_warehouseId);
     if (self)
         setBusy(false);

@@ -87,6 +87,9 @@ signals:
     void changed();
     // "" on success, else the message; `kind` is "sell", "book", "save" or "remove".
     void finished(const QString& kind, const QString& message);
+    // A combination sale is booked and stored (a receipt may follow). It is
+    // paid in full, in cash: `tendered` is its amount.
+    void saleCompleted(const QString& orderId, bool cash, double tendered);
 
 private:
     void setBusy(bool busy);

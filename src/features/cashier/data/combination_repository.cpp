@@ -236,7 +236,8 @@ QList<CombinationRepository::SerialNeed> CombinationRepository::serialNeeds(cons
 }
 
 std::optional<QString> CombinationRepository::sellCombination(const CombinationModel& combination, int sets,
-                                                              int warehouseId, const QMap<int, QStringList>& serialCodes)
+                                                              int warehouseId, const QMap<int, QStringList>& serialCodes,
+                                                              CheckoutOrder* sold)
 {
     if (sets < 1)
         return QStringLiteral("请输入有效套数");
@@ -363,5 +364,7 @@ std::optional<QString> CombinationRepository::sellCombination(const CombinationM
     order.remark = combination.name;
     CheckoutRepository(m_database, m_clock).insertOrder(db, order, warehouseId, true);
     m_database.commitChange(sale);
+    if (sold)
+        *sold = order;
     return std::nullopt;
 }

@@ -35,9 +35,11 @@ public:
     // None on success, else the text to show; a refusal books nothing.
     // Database failures throw, with nothing booked either. `serialCodes` names
     // the codes sold for a serial line (by line index); a serial line without
-    // them gives its codes in the order they are held.
+    // them gives its codes in the order they are held. `sold`, when given, gets
+    // the stored order of a sale.
     std::optional<QString> sellCombination(const CombinationModel& combination, int sets, int warehouseId,
-                                           const QMap<int, QStringList>& serialCodes = {});
+                                           const QMap<int, QStringList>& serialCodes = {},
+                                           CheckoutOrder* sold = nullptr);
     // The serial lines of a sale of `sets`: what each needs and the codes held now.
     struct SerialNeed {
         int line = 0;

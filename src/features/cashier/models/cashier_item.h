@@ -73,4 +73,7 @@ struct CashierSettlement {
     QString store;
     QString customerName;
     bool debt = false;
+    // Cash handed over, for the receipt only (never stored); below 0 when not
+    // known, and then a cash sale counts as paid exactly.
+    double tendered = -1;
 };

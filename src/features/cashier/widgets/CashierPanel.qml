@@ -40,6 +40,8 @@ Rectangle {
             if (root.dashboard)
                 root.dashboard.reload()
         }
+        // The receipt and the cash drawer, as the printer settings ask.
+        onSaleCompleted: (orderId, cash, tendered) => ReceiptPrinter.afterSale(orderId, cash, tendered)
     }
 
     Binding {

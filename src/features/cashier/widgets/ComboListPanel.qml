@@ -54,6 +54,8 @@ Rectangle {
                     root.dashboard.reload()
             }
         }
+        // The receipt and the cash drawer, as the printer settings ask.
+        onSaleCompleted: (orderId, cash, tendered) => ReceiptPrinter.afterSale(orderId, cash, tendered)
     }
     OperationGuard {
         id: operationGuard

@@ -6,8 +6,9 @@ import Stockmere
 import Stockmere.State
 
 // Checkout of the whole cart: discount amount, percentage and amount
-// received follow each other; store and salesperson are required. Enter
-// confirms, Esc cancels; one confirmation settles once.
+// received follow each other; store and salesperson are required; a cash
+// sale takes the cash handed over and shows the change. Enter confirms, Esc
+// cancels; one confirmation settles once.
 Dialog {
     id: root
     objectName: "settlementDialog"
@@ -29,8 +30,11 @@ Dialog {
     function openFor(total, countText, store, salesman) {
         root.countText = countText
         root.confirming = false
-        form.start(total, store, salesman)
+        form.start(total, store, salesman, AppSettingsModel.toggle("debtDefault"))
         root.open()
+        // The cashier types the cash handed over first.
+        if (form.cash)
+            tenderedField.field.forceActiveFocus()
     }
 
     function confirm() {
@@ -50,6 +54,7 @@ Dialog {
     SettlementForm {
         id: form
         objectName: "settlementForm"
+        currency: AppSettingsModel.currency
     }
     readonly property alias form: form
 
@@ -105,6 +110,35 @@ Dialog {
                 number: true
                 value: form.actualText
                 onTyped: (text) => form.editActual(text)
+            }
+            FormField {
+                id: tenderedField
+                objectName: "settlementTendered"
+                visible: form.cash
+                label: AppStrings.text("实收现金", "Cash Tendered")
+                number: true
+                value: form.tenderedText
+                onTyped: (text) => form.editTendered(text)
+            }
+            RowLayout {
+                visible: form.cash
+                Layout.fillWidth: true
+                spacing: 8
+                readonly property bool isShort: form.shortText.length > 0
+                Text {
+                    text: parent.isShort ? AppStrings.text("还差", "Short by") : AppStrings.text("找零", "Change")
+                    color: parent.isShort ? AppTheme.error : AppTheme.secondaryText
+                    font.pixelSize: 14
+                }
+                Text {
+                    objectName: "settlementChange"
+                    Layout.fillWidth: true
+                    text: parent.isShort ? form.shortText : form.changeText
+                    color: parent.isShort ? AppTheme.error : AppTheme.primary
+                    font.pixelSize: 18
+                    font.bold: true
+                    elide: Text.ElideRight
+                }
             }
             FormField {
                 objectName: "settlementStore"
