@@ -119,8 +119,8 @@ ProfileFeaturePage {
                     Layout.fillWidth: true
                     Layout.leftMargin: 6
                     Layout.bottomMargin: 6
-                    text: AppStrings.text("客服邮箱：support@stockmere.example（工作日 9:00-18:00 回复）",
-                                          "Support e-mail: support@stockmere.example (answered on working days, 9:00-18:00)")
+                    text: AppStrings.text("客服邮箱：support@stockmere.app（工作日 9:00-18:00 回复）",
+                                          "Support e-mail: support@stockmere.app (answered on working days, 9:00-18:00)")
                     color: AppTheme.text
                     font.pixelSize: 13
                     wrapMode: Text.Wrap
