@@ -1,5 +1,7 @@
 #include "http_service.h"
 
+#include "connection_pool.h"
+
 #include "api_error.h"
 #include "pages.h"
 #include "text.h"
@@ -198,7 +200,7 @@ void HttpService::installRoutes()
     server.set_tcp_nodelay(true);
     server.set_keep_alive_max_count(kKeepAliveRequests);
     const int threads = m_options.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server.new_task_queue = [threads] { return new ConnectionPool(static_cast<std::size_t>(threads)); };
 
     server.set_pre_routing_handler([this, uploadLimit](const httplib::Request& request, httplib::Response& response) {
         currentRequestLog() = RequestLog {std::chrono::steady_clock::now(), {}, {}};

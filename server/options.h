@@ -25,7 +25,9 @@ struct ServeOptions {
     int readTimeoutSeconds = 10;
     // A whole request body, however it trickles in, must arrive within this.
     int bodyTimeoutSeconds = 120;
-    int threads = 32;
+    // Connections served at once: httplib holds one thread per kept-alive connection,
+    // so this bounds the devices connected, not the work; threads start as needed.
+    int threads = 256;
     // Slow-hash actions (sign-in, registration, recovery) per client address and minute.
     int hashActionsPerMinute = 30;
     // New accounts per client address and day.
