@@ -296,6 +296,8 @@ int main(int argc, char** argv)
     CLI::App cli{"Reads a Stockmere shop database (read-only)."};
     cli.name("stockmere-cli");
     cli.require_subcommand(1);
+    // The shared options may also follow the command ("check --db FILE").
+    cli.fallthrough();
     auto* data = cli.add_option("--data", options.dataDir,
                                 "Support directory holding FMDB.db (default: the application's)");
     auto* db = cli.add_option("--db", options.dbFile, "A database file to read instead of a support directory");
