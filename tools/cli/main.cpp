@@ -326,7 +326,10 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForAllHelp& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "stockmere-cli: " << e.what() << "\nRun with --help for the options.\n";
+        std::cerr << "stockmere-cli: " << e.what() << '\n';
+        for (const std::string& word : cli.remaining())
+            std::cerr << "stockmere-cli: not a command or option: " << word << '\n';
+        std::cerr << "Commands: inventory, summary, warnings, check. Run with --help for the options.\n";
         return kExitBadInput;
     }
 
