@@ -189,9 +189,10 @@ private slots:
         QTest::addColumn<QStringList>("executables");
         QTest::newRow("application")
             << QStringLiteral("stockmere")
-            << QStringList {QStringLiteral("usr/bin/stockmere"), QStringLiteral("usr/share/applications/stockmere.desktop"),
+            << QStringList {QStringLiteral("usr/bin/stockmere"), QStringLiteral("usr/bin/stockmere-cli"),
+                            QStringLiteral("usr/share/applications/stockmere.desktop"),
                             QStringLiteral("usr/share/icons/hicolor/512x512/apps/stockmere.png")}
-            << QStringList {QStringLiteral("usr/bin/stockmere")};
+            << QStringList {QStringLiteral("usr/bin/stockmere"), QStringLiteral("usr/bin/stockmere-cli")};
         QTest::newRow("server")
             << QStringLiteral("stockmere-server")
             << QStringList {QStringLiteral("etc/default/stockmere-server"), QStringLiteral("lib/systemd/system/stockmere-server.service"),

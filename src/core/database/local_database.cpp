@@ -111,6 +111,8 @@ LocalDatabase::~LocalDatabase() = default;
 
 QString LocalDatabase::databasePath() const
 {
+    if (!m_databaseFile.isEmpty())
+        return m_databaseFile;
     return m_supportDirectory + QLatin1Char('/') + kDatabaseFileName;
 }
 

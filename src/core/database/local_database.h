@@ -34,6 +34,9 @@ public:
 
     const QString& supportDirectory() const { return m_supportDirectory; }
     QString databasePath() const;
+    // Points a read-only instance at a database file of any name (a copy the
+    // user names on the command line) instead of "FMDB.db" in the directory.
+    void setDatabaseFile(QString path) { m_databaseFile = std::move(path); }
 
     // The shared connection; opens (and if needed creates) the file on first use.
     SQLite::Database& open();
@@ -131,6 +134,7 @@ private:
     std::unique_ptr<SQLite::Database> openConnection();
 
     QString m_supportDirectory;
+    QString m_databaseFile;
     Access m_access = Access::ReadWrite;
     std::unique_ptr<SQLite::Database> m_connection;
     // After the connection: destroyed, and so finalized, before it closes.
