@@ -63,8 +63,20 @@ void requireEnvelope(const httplib::Response& response)
 {
     if (response.get_header_value("Content-Type").find("json") == std::string::npos)
         return;
-    const auto body = nlohmann::json::parse(response.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object() || !body.contains("code"))
+    std::string text = response.body;
+    // An answer that ends the connection carries its body in a provider.
+    if (response.content_provider_) {
+        httplib::DataSink sink;
+        sink.write = [&text](const char* data, std::size_t length) {
+            text.append(data, length);
+            return true;
+        };
+        sink.done = [] {};
+        sink.is_writable = [] { return true; };
+        response.content_provider_(0, 0, sink);
+    }
+    const auto body = nlohmann::json::parse(text, nullptr, false);
+    if (body.is_discarded() || !body.is_object() || !body.contains("error_code"))
         std::abort();
 }
 

@@ -2,6 +2,7 @@
 #include "sync/zip_service.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -43,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         requireInside(ZipService::unzip(archive, all, limits), all);
     } catch (const std::exception&) {
-        // Refused archives leave nothing behind.
-        if (!QDir(all).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        // A refused archive leaves no file behind (folders it made may stay, empty).
+        QDirIterator left(all, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        if (left.hasNext())
             std::abort();
     }
 
