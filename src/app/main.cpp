@@ -1,3 +1,4 @@
+#include "database/support_directory_lock.h"
 #include "platform/desktop_file_open_host.h"
 #include "ui/app_context.h"
 #include "ui/app_window.h"
@@ -51,6 +52,19 @@ int main(int argc, char** argv)
     QDir().mkpath(supportDirectory);
     // The account, its keys and the copy's download path live here: this user only.
     QFile::setPermissions(supportDirectory, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // A second launch hands its file to the running instance and ends.
+    DesktopFileOpenHost fileOpenHost(supportDirectory);
+    const std::optional<QString> launchFile = DesktopFileOpenHost::fileFromArguments(app.arguments());
+    if (!selfTest && fileOpenHost.forwardToRunningInstance(launchFile))
+        return 0;
+    // The command line's writes take the same lock, so they never book beside
+    // this process. One that is running gets a moment to finish.
+    SupportDirectoryLock directoryLock(supportDirectory);
+    if (!directoryLock.tryLock(selfTest ? 0 : 15000)) {
+        qCritical("%s is in use by %s; close it and start again", qPrintable(supportDirectory),
+                  qPrintable(directoryLock.holder()));
+        return 3;
+    }
     AppContext context(supportDirectory,
                        selfTest ? AppContext::CredentialStore::KeyFileOnly : AppContext::CredentialStore::Platform);
 
@@ -66,10 +80,6 @@ int main(int argc, char** argv)
     }
 
     // 3. Native channels: lifecycle, and files opened from the command line or a second launch.
-    DesktopFileOpenHost fileOpenHost(supportDirectory);
-    const std::optional<QString> launchFile = DesktopFileOpenHost::fileFromArguments(app.arguments());
-    if (!selfTest && fileOpenHost.forwardToRunningInstance(launchFile))
-        return 0;
     if (!selfTest)
         fileOpenHost.listen();
     QObject::connect(&fileOpenHost, &DesktopFileOpenHost::fileOpened, &app,

@@ -1,0 +1,96 @@
+#include "cli_common.h"
+
+#include "database/support_directory_lock.h"
+#include "database/db_helpers.h"
+#include "database/table_names.h"
+#include "models/app_settings_model.h"
+#include "models/warehouse_model.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <SQLiteCpp/Database.h>
+
+#include <iostream>
+
+namespace Cli {
+
+std::string utf8(const QString& text)
+{
+    return text.toStdString();
+}
+
+Json optionalNumber(std::optional<double> value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+void printJson(const Json& json)
+{
+    std::cout << json.dump(2) << '\n';
+}
+
+CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
+                     std::function<int(Source&, const Options&)> run, bool writes)
+{
+    CLI::App* sub = cli.add_subcommand(name, help);
+    sub->callback([&chosen, run = std::move(run), writes] { chosen = Command{run, writes}; });
+    return sub;
+}
+
+Source openSource(const Options& options, bool writes)
+{
+    Source source;
+    source.nearExpiryDays = AppSettingsModel(QString()).nearExpiryDays();
+    QString file;
+    if (!options.dbFile.empty()) {
+        file = QFileInfo(QString::fromStdString(options.dbFile)).absoluteFilePath();
+        source.supportDirectory = QFileInfo(file).absolutePath();
+    } else {
+        source.supportDirectory = options.dataDir.empty()
+                                      ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                      : QFileInfo(QString::fromStdString(options.dataDir)).absoluteFilePath();
+        if (!QFileInfo(source.supportDirectory).isDir())
+            throw UsageError("no such support directory: " + utf8(source.supportDirectory));
+        file = source.supportDirectory + QLatin1Char('/') + LocalDatabase::kDatabaseFileName;
+    }
+    if (!QFileInfo(file).isFile())
+        throw UsageError("no database file at " + utf8(file));
+
+    if (options.warehouse != 0) {
+        source.warehouse = options.warehouse;
+    } else if (options.dbFile.empty()) {
+        WarehouseModel warehouses(source.supportDirectory);
+        warehouses.restore();
+        source.warehouse = warehouses.activeId();
+    }
+    if (!isValidWarehouse(source.warehouse))
+        throw UsageError("warehouse must be 1 to 10, not " + std::to_string(source.warehouse));
+    if (options.dbFile.empty()) {
+        AppSettingsModel settings(source.supportDirectory);
+        settings.restore();
+        source.nearExpiryDays = settings.nearExpiryDays();
+    }
+
+    if (writes) {
+        // Never beside the running application: it keeps its own view of the
+        // stock and would upload or overwrite around this change.
+        source.lock = std::make_unique<SupportDirectoryLock>(source.supportDirectory);
+        if (!source.lock->tryLock(0))
+            throw BusyError(utf8(source.supportDirectory) + " is in use by " + utf8(source.lock->holder())
+                            + "; close the application (or wait for the other command) and try again");
+    }
+    source.database = std::make_unique<LocalDatabase>(
+        source.supportDirectory, writes ? LocalDatabase::Access::ReadWrite : LocalDatabase::Access::ReadOnly);
+    source.database->setDatabaseFile(file);
+    try {
+        SQLite::Database& db = source.database->open();
+        // Fails here, not half-way through a command, on a file that is not a database.
+        if (!Db::tableExists(db, tableName(TableFamily::storage, source.warehouse)))
+            throw UsageError("the database has no goods table for warehouse " + std::to_string(source.warehouse));
+    } catch (const SQLite::Exception& e) {
+        throw UsageError("cannot read " + utf8(file) + ": " + e.what());
+    }
+    return source;
+}
+
+} // namespace Cli

@@ -1,0 +1,78 @@
+#pragma once
+
+// What every command of stockmere-cli shares: the options, the database it
+// works on, the exit statuses and JSON output.
+#include "database/local_database.h"
+#include "database/support_directory_lock.h"
+
+#include <CLI/CLI.hpp>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace Cli {
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kExitOk = 0;
+constexpr int kExitBreach = 1;
+constexpr int kExitBadInput = 2;
+// A write refused because the application (or another write) holds the support directory.
+constexpr int kExitBusy = 3;
+
+// Bad input: the message is for the user, the exit status is 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The support directory is held by the application or another write: exit status 3.
+struct BusyError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::string dataDir;
+    std::string dbFile;
+    int warehouse = 0; // 0: the current one
+    bool json = false;
+};
+
+// What a command works on: the database and the warehouse. Reads open the file
+// read-only; writes open it read-write under the support directory's lock.
+struct Source {
+    QString supportDirectory;
+    // Before the database: let go only after it is closed.
+    std::unique_ptr<SupportDirectoryLock> lock;
+    std::unique_ptr<LocalDatabase> database;
+    int warehouse = 1;
+    int nearExpiryDays = 0;
+};
+
+struct Command {
+    std::function<int(Source&, const Options&)> run;
+    bool writes = false;
+};
+
+// Each file of commands adds its subcommands to `cli`; the one the user names
+// stores itself in `chosen` when parsed.
+using Chosen = std::optional<Command>;
+void addReadCommands(CLI::App& cli, Chosen& chosen);
+void addWriteCommands(CLI::App& cli, Chosen& chosen);
+void addFileCommands(CLI::App& cli, Chosen& chosen);
+
+// Registers a subcommand whose callback chooses `run`.
+CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
+                     std::function<int(Source&, const Options&)> run, bool writes);
+
+Source openSource(const Options& options, bool writes);
+
+std::string utf8(const QString& text);
+Json optionalNumber(std::optional<double> value);
+void printJson(const Json& json);
+
+} // namespace Cli
