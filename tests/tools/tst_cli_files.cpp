@@ -185,6 +185,33 @@ private slots:
         QCOMPARE(dbHash(), before);
     }
 
+    void exportFollowsTheSettings_data()
+    {
+        QTest::addColumn<bool>("toggles");
+        QTest::addColumn<QStringList>("parties");
+        QTest::addColumn<QString>("unitHeader");
+
+        QTest::newRow("defaults: newest first") << false << QStringList{"晚", "中", "早"} << QString();
+        QTest::newRow("oldest first, unit column") << true << QStringList{"早", "中", "晚"} << "单位";
+    }
+    void exportFollowsTheSettings()
+    {
+        QFETCH(bool, toggles);
+        QFETCH(QStringList, parties);
+        QFETCH(QString, unitHeader);
+        if (toggles)
+            TestSupport::writeAll(m_dir.filePath("app_settings.json"),
+                                  R"({"toggles": {"positiveOrder": true, "showExcelUnit": true}})");
+        const QString target = m_dir.filePath("stats.xlsx");
+        QCOMPARE(cli({"--data", m_dir.path(), "export", target, "--records", "in", "--from", "2026-01-01"}).exitCode, 0);
+        const QJsonObject cells = XlsxTest::readBack(target)["cells"].toObject();
+        QStringList written;
+        for (int row = 4; cells.contains(QStringLiteral("F%1").arg(row)); ++row)
+            written << cells[QStringLiteral("F%1").arg(row)].toArray()[1].toString();
+        QCOMPARE(written, parties);
+        QCOMPARE(cells["J3"].toArray().at(1).toString(), unitHeader);
+    }
+
     void exportKeepsAnExistingFile_data()
     {
         QTest::addColumn<QString>("command");

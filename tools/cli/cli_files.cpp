@@ -112,6 +112,13 @@ void placeFile(const QString& written, const QString& target)
     }
 }
 
+// A file that could not be written: said on stderr, exit status 1 as for a failed write.
+int writeFailed(const std::string& message)
+{
+    std::cerr << "stockmere-cli: " << message << '\n';
+    return 1;
+}
+
 const char* statusName(XlsRowStatus status)
 {
     switch (status) {
@@ -281,9 +288,14 @@ int runExport(Source& source, const Options& options)
 {
     const QString target = outputPath();
     const bool inventory = g_args.records == "inventory";
-    const StatisticsFilter filter = filterArgs();
+    StatisticsFilter filter = filterArgs();
     if (inventory && !filter.isEmpty())
         throw UsageError("the filter options are for --records in or out; the inventory exports every goods");
+    // The support directory's settings shape the lists and the sheet as in the application.
+    AppSettingsModel settings(options.dbFile.empty() ? source.supportDirectory : QString());
+    if (options.dbFile.empty())
+        settings.restore();
+    filter.ascending = settings.toggle(QStringLiteral("positiveOrder"));
 
     QList<WarehouseRecord> records;
     QString title;
@@ -306,12 +318,8 @@ int runExport(Source& source, const Options& options)
         throw std::runtime_error("no temporary folder");
     StatisticsExcelExporter::Options exportOptions;
     exportOptions.folders = {scratch.path()};
-    if (options.dbFile.empty()) {
-        AppSettingsModel settings(source.supportDirectory);
-        settings.restore();
-        exportOptions.unitColumn = settings.toggle(QStringLiteral("showExcelUnit"));
-        exportOptions.weightUnit = settings.weightUnit();
-    }
+    exportOptions.unitColumn = settings.toggle(QStringLiteral("showExcelUnit"));
+    exportOptions.weightUnit = settings.weightUnit();
     // The synced goods icons, as the application's export uses them.
     IconStore icons;
     icons.init(source.supportDirectory);
@@ -322,11 +330,15 @@ int runExport(Source& source, const Options& options)
     }
     const StatisticsExcelExporter exporter(exportOptions);
     const StatisticsExportResult result = QCoro::waitFor(exporter.exportRecords(records, title));
-    if (!result.ok()) {
-        std::cerr << "stockmere-cli: Excel 导出失败：" << utf8(result.error) << '\n';
-        return kExitBreach;
+    if (!result.ok())
+        return writeFailed("Excel 导出失败：" + utf8(result.error));
+    try {
+        placeFile(result.path, target);
+    } catch (const UsageError&) {
+        throw;
+    } catch (const std::exception& error) {
+        return writeFailed(std::string("Excel 导出失败：") + error.what());
     }
-    placeFile(result.path, target);
     if (options.json) {
         printJson({{"file", utf8(target)}, {"title", utf8(title)}, {"records", records.size()}});
         return kExitOk;
@@ -346,8 +358,14 @@ int runBackup(Source& source, const Options& options)
         throw std::runtime_error("no temporary folder");
     // The application's key text: the backup opens wherever the application's would.
     WarehouseExportService service(*source.database, WarehouseExportService::kDefaultKeyText, scratch.path());
-    const QString written = QCoro::waitFor(service.exportHzt());
-    placeFile(written, target);
+    try {
+        const QString written = QCoro::waitFor(service.exportHzt());
+        placeFile(written, target);
+    } catch (const UsageError&) {
+        throw;
+    } catch (const std::exception& error) {
+        return writeFailed(std::string("导出失败，请重试 (Export failed, please retry): ") + error.what());
+    }
     if (options.json) {
         printJson({{"file", utf8(target)}, {"bytes", QFileInfo(target).size()}});
         return kExitOk;
