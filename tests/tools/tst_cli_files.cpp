@@ -103,6 +103,18 @@ private slots:
         QCOMPARE(cli({"--data", m_dir.path(), "check"}).exitCode, 0);
     }
 
+    void importOfConflictsOnlyWritesNothing()
+    {
+        const QByteArray before = dbHash();
+        const QJsonObject json =
+            jsonOf({"--data", m_dir.path(), "--json", "import", writeBook({{"食品", "可乐"}, {"零食", ""}})});
+        QCOMPARE(json["imported"]["skipped"].toInt(), 2);
+        QCOMPARE(json["imported"]["created"].toInt(), 0);
+        QCOMPARE(json["rows"][1]["message"].toString(), QStringLiteral("缺少商品名"));
+        QCOMPARE(dbHash(), before);
+        QVERIFY(!QFile::exists(m_dir.filePath(LocalDatabase::kDirtyFileName)));
+    }
+
     void importRefusesBadFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -272,6 +284,8 @@ private slots:
         QVERIFY2(saved.out.contains("备份已保存到"), qPrintable(saved.out));
         // The cipher text only, whole blocks, a full block of padding on a database file.
         QCOMPARE(QFileInfo(backup).size(), QFileInfo(m_dir.filePath("FMDB.db")).size() + 16);
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(QFile::permissions(backup) & others, QFile::Permissions());
 
         QTemporaryDir other;
         {

@@ -19,10 +19,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <qcoro/qcorotask.h>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <iostream>
 #include <unistd.h>
@@ -35,6 +37,7 @@ struct FileArgs {
     std::string file;
     bool dryRun = false;
     bool force = false;
+    bool noDownload = false;
     std::string records = "inventory";
     std::string from;
     std::string to;
@@ -89,27 +92,30 @@ QString outputPath()
 }
 
 // Moves a finished file's bytes to `target` whole or not at all: written
-// beside it, flushed, then linked (refusing a file that appeared meanwhile)
-// or, with --force, renamed over it.
-void placeFile(const QString& written, const QString& target)
+// beside it and flushed, then linked (refusing a file that appeared meanwhile)
+// or, with --force, renamed over it. `ownerOnly`: readable by the user alone.
+void placeFile(const QString& written, const QString& target, bool ownerOnly)
 {
     QFile source(written);
     if (!source.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + utf8(written));
     const QByteArray bytes = source.readAll();
-    if (g_args.force) {
-        if (const auto failure = StatisticsExcelExporter::writeFileTo(bytes, target))
-            throw std::runtime_error(utf8(*failure));
-        return;
-    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = ownerOnly ? 0600 : (0666 & ~mask);
     QTemporaryFile beside(target + QStringLiteral(".XXXXXX"));
-    if (!beside.open() || beside.write(bytes) != bytes.size() || !beside.flush() || ::fsync(beside.handle()) != 0)
+    if (!beside.open() || beside.write(bytes) != bytes.size() || !beside.flush() || ::fchmod(beside.handle(), mode) != 0
+        || ::fsync(beside.handle()) != 0)
         throw std::runtime_error("cannot write " + utf8(nativePath(target)));
-    if (::link(QFile::encodeName(beside.fileName()).constData(), QFile::encodeName(target).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(beside.fileName());
+    const QByteArray to = QFile::encodeName(target);
+    if (g_args.force ? ::rename(from.constData(), to.constData()) != 0 : ::link(from.constData(), to.constData()) != 0) {
         if (errno == EEXIST)
             throw UsageError(utf8(nativePath(target)) + " exists; add --force to replace it");
         throw std::runtime_error("cannot write " + utf8(nativePath(target)) + ": " + std::strerror(errno));
     }
+    if (g_args.force)
+        beside.setAutoRemove(false); // renamed: nothing left to remove
 }
 
 // A file that could not be written: said on stderr, exit status 1 as for a failed write.
@@ -199,9 +205,14 @@ int runImport(Source& source, const Options& options)
         preview.stockedIn += row.status == XlsRowStatus::update ? 1 : 0;
         preview.skipped += row.status == XlsRowStatus::conflict ? 1 : 0;
     }
-    const bool bookable = preview.created + preview.stockedIn > 0;
+    if (!options.json) {
+        printPreview(rows);
+        std::cout << rows.size() << " rows: " << preview.created << " new, " << preview.stockedIn << " stock-in, "
+                  << preview.skipped << " conflicts (skipped) — warehouse " << source.warehouse << '\n';
+    }
+    // Nothing to book (every row a conflict) writes nothing, not even the change mark.
     std::optional<XlsImportSummary> done;
-    if (!g_args.dryRun && bookable) {
+    if (!g_args.dryRun && preview.created + preview.stockedIn > 0) {
         try {
             done = repository.applyImport(rows, source.warehouse);
         } catch (const XlsImportError& error) {
@@ -211,26 +222,21 @@ int runImport(Source& source, const Options& options)
         done = XlsImportSummary{0, 0, preview.skipped};
     }
 
-    const auto summaryJson = [](const XlsImportSummary& s) {
-        return Json{{"created", s.created}, {"stockedIn", s.stockedIn}, {"skipped", s.skipped}};
-    };
     if (options.json) {
+        const auto counts = [](const XlsImportSummary& s) {
+            return Json{{"created", s.created}, {"stockedIn", s.stockedIn}, {"skipped", s.skipped}};
+        };
         printJson({{"warehouse", source.warehouse},
                    {"file", utf8(path)},
                    {"dryRun", g_args.dryRun},
                    {"rows", previewJson(rows)},
-                   {"preview", summaryJson(preview)},
-                   {"imported", done ? summaryJson(*done) : Json(nullptr)}});
-        return kExitOk;
-    }
-    printPreview(rows);
-    std::cout << "共 " << rows.size() << " 行: " << preview.created << " new, " << preview.stockedIn
-              << " stock-in, " << preview.skipped << " conflicts (skipped) — warehouse " << source.warehouse << '\n';
-    if (g_args.dryRun) {
-        std::cout << "dry run: nothing was written\n";
-    } else {
+                   {"preview", counts(preview)},
+                   {"imported", done ? counts(*done) : Json(nullptr)}});
+    } else if (done) {
         std::cout << "建库完成：新增 " << done->created << "，入库 " << done->stockedIn << "，冲突跳过 "
                   << done->skipped << '\n';
+    } else {
+        std::cout << "dry run: nothing was written\n";
     }
     return kExitOk;
 }
@@ -270,18 +276,20 @@ StatisticsFilter filterArgs()
     return filter;
 }
 
-// The records the statistics views list, every page of them.
+// A sheet holds 1,048,576 rows; the records start in row 4.
+constexpr int kMostSheetRecords = 1048576 - 3;
+
+// Every record the statistics view lists for the filter, archives included, in one pass.
 QList<WarehouseRecord> recordsToExport(Source& source, bool stockOut, const StatisticsFilter& filter)
 {
     WarehouseRepository repository(*source.database);
-    QList<WarehouseRecord> records;
-    for (int offset = 0;; offset += WarehouseRepository::kPageSize) {
-        const QList<WarehouseRecord> page = stockOut ? repository.fetchStockOut(filter, source.warehouse, offset)
-                                                     : repository.fetchStockIn(filter, source.warehouse, offset);
-        records += page;
-        if (page.size() < WarehouseRepository::kPageSize)
-            return records;
-    }
+    const int limit = kMostSheetRecords + 1;
+    QList<WarehouseRecord> records = stockOut ? repository.fetchStockOut(filter, source.warehouse, 0, limit)
+                                              : repository.fetchStockIn(filter, source.warehouse, 0, limit);
+    if (records.size() > kMostSheetRecords)
+        throw UsageError("more than " + std::to_string(kMostSheetRecords)
+                         + " records match, more than a sheet holds; narrow them with --from/--to");
+    return records;
 }
 
 int runExport(Source& source, const Options& options)
@@ -312,6 +320,20 @@ int runExport(Source& source, const Options& options)
     }
     if (records.isEmpty())
         throw UsageError("暂无可导出的统计数据 (nothing to export; no file written)");
+    // Pictures are fetched one after another, each allowed seconds: say so before a long wait.
+    qsizetype remote = 0;
+    for (WarehouseRecord& record : records) {
+        const QString scheme = QUrl(record.imageUrl.trimmed()).scheme();
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+            continue;
+        if (g_args.noDownload)
+            record.imageUrl.clear();
+        else
+            ++remote;
+    }
+    if (remote > 0)
+        std::cerr << "stockmere-cli: fetching the pictures of up to " << remote
+                  << " goods that have no synced icon (--no-download skips them)\n";
 
     QTemporaryDir scratch;
     if (!scratch.isValid())
@@ -333,7 +355,7 @@ int runExport(Source& source, const Options& options)
     if (!result.ok())
         return writeFailed("Excel 导出失败：" + utf8(result.error));
     try {
-        placeFile(result.path, target);
+        placeFile(result.path, target, false);
     } catch (const UsageError&) {
         throw;
     } catch (const std::exception& error) {
@@ -360,7 +382,8 @@ int runBackup(Source& source, const Options& options)
     WarehouseExportService service(*source.database, WarehouseExportService::kDefaultKeyText, scratch.path());
     try {
         const QString written = QCoro::waitFor(service.exportHzt());
-        placeFile(written, target);
+        // The whole shop's data under a key every installation knows: for the user's eyes only.
+        placeFile(written, target, true);
     } catch (const UsageError&) {
         throw;
     } catch (const std::exception& error) {
@@ -410,6 +433,8 @@ void addFileCommands(CLI::App& cli, Chosen& chosen)
     CLI::App* exporting = addCommand(cli, chosen, "export", "Write a statistics workbook (.xlsx)", runExport, false);
     exporting->add_option("FILE", g_args.file, "The workbook to write")->required();
     exporting->add_flag("--force", g_args.force, "Replace an existing file");
+    exporting->add_flag("--no-download", g_args.noDownload,
+                        "Pictures from the synced goods icons only; none fetched over the network");
     exporting->add_option("--records", g_args.records, "inventory (default), in (stock-in) or out (stock-out)")
         ->check(CLI::IsMember({"inventory", "in", "out"}));
     exporting->add_option("--from", g_args.from, "Records from this day on (YYYY-MM-DD)");
