@@ -247,6 +247,13 @@ private slots:
             QCOMPARE(XlsxTest::readBack(target)["cells"].toObject()["C4"].toArray()[1].toString(),
                      QStringLiteral("可乐"));
         QVERIFY(QDir(m_dir.path()).entryList({"taken*"}, QDir::Files) == QStringList{"taken"});
+
+        // Never over the database itself, forced or not.
+        const QByteArray before = dbHash();
+        const Run database = cli({"--data", m_dir.path(), command, m_dir.filePath("FMDB.db"), "--force"});
+        QCOMPARE(database.exitCode, 2);
+        QVERIFY2(database.err.contains("the database itself"), qPrintable(database.err));
+        QCOMPARE(dbHash(), before);
     }
 
     void exportRefusals_data()

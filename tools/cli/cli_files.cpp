@@ -76,12 +76,15 @@ int refuseClerk(const char* en, const QString& zh)
     return kExitForbidden;
 }
 
-// The target of an export or a backup: its folder must exist, and an existing
-// file is replaced only when asked.
-QString outputPath()
+// The target of an export or a backup: its folder must exist, an existing
+// file is replaced only when asked, and never the database itself.
+QString outputPath(const Source& source)
 {
     const QString target = argPath();
     const QFileInfo info(target);
+    const QString database = QFileInfo(source.database->databasePath()).canonicalFilePath();
+    if (info.exists() && (info.canonicalFilePath() == database || info.canonicalFilePath().startsWith(database + QLatin1Char('-'))))
+        throw UsageError(utf8(nativePath(target)) + " is the database itself; write to another file");
     if (!info.absoluteDir().exists())
         throw UsageError("no such folder: " + utf8(nativePath(info.absolutePath())));
     if (info.isDir())
@@ -294,7 +297,7 @@ QList<WarehouseRecord> recordsToExport(Source& source, bool stockOut, const Stat
 
 int runExport(Source& source, const Options& options)
 {
-    const QString target = outputPath();
+    const QString target = outputPath(source);
     const bool inventory = g_args.records == "inventory";
     StatisticsFilter filter = filterArgs();
     if (inventory && !filter.isEmpty())
@@ -374,7 +377,7 @@ int runBackup(Source& source, const Options& options)
     if (signedInAsClerk(source.supportDirectory))
         return refuseClerk("Staff accounts cannot export warehouse data.",
                            QStringLiteral("店员账号没有权限私自导出仓库数据！"));
-    const QString target = outputPath();
+    const QString target = outputPath(source);
     QTemporaryDir scratch;
     if (!scratch.isValid())
         throw std::runtime_error("no temporary folder");
