@@ -23,10 +23,14 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
 #include <cstring>
 #include <iostream>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Cli {
