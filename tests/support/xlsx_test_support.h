@@ -4,6 +4,7 @@
 // the reader meets bytes that another program wrote; hostile ones included.
 
 #include <QByteArray>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -153,6 +154,30 @@ inline QByteArray workbook(const QList<QStringList>& rows)
     entries.append({"xl/worksheets/sheet1.xml", sheetHead() + data + sheetTail()});
     entries.append({"xl/sharedStrings.xml", sharedStringsXml(shared)});
     return zip(entries);
+}
+
+// A written workbook as Python's zipfile and ElementTree see it (not our own
+// reader), first sheet: {"cells": {"A1": [its "t", its text]}, "media":
+// [picture entries]}; empty when it cannot be read.
+inline QJsonObject readBack(const QString& path)
+{
+    static const char* script =
+        "import json,sys,zipfile,xml.etree.ElementTree as ET\n"
+        "m='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
+        "z=zipfile.ZipFile(sys.argv[1])\n"
+        "ss=[''.join(t.text or '' for t in si.iter(m+'t')) for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(m+'si')]\n"
+        "cells={}\n"
+        "for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m+'c'):\n"
+        "    v=c.find(m+'v'); t=c.get('t',''); val=v.text if v is not None else ''\n"
+        "    cells[c.get('r')]=[t, ss[int(val)] if t=='s' else val]\n"
+        "print(json.dumps({'cells':cells,'media':sorted(n for n in z.namelist() if n.startswith('xl/media/'))}))\n";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        qWarning() << python.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
 } // namespace XlsxTest

@@ -1,24 +1,15 @@
 #include "database/local_database.h"
+#include "support/cli_test_support.h"
 #include "support/stock_fixture.h"
 #include "support/test_support.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-} // namespace
+using CliTest::Run;
 
 // The built command line run as a process over a small shop in a temporary support directory.
 class TestStockmereCli : public QObject {
@@ -201,36 +192,11 @@ private slots:
     }
 
 private:
-    Run cli(const QStringList& args)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The default support directory must never be the developer's own.
-        env.insert("XDG_DATA_HOME", m_dir.filePath("xdg"));
-        process.setProcessEnvironment(env);
-        process.start(STOCKMERE_CLI_BIN, args);
-        if (!process.waitForFinished(60000))
-            return {};
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    Run cli(const QStringList& args) { return CliTest::cli(m_dir.path(), args); }
 
-    QJsonObject jsonOf(const QStringList& args)
-    {
-        const Run run = cli(args);
-        if (run.exitCode != 0)
-            qWarning() << run.err;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError)
-            qWarning() << error.errorString() << run.out;
-        return document.object();
-    }
+    QJsonObject jsonOf(const QStringList& args) { return CliTest::jsonOf(m_dir.path(), args); }
 
-    QByteArray fileHash() const
-    {
-        return QCryptographicHash::hash(TestSupport::readAll(m_dir.filePath("FMDB.db")), QCryptographicHash::Sha256);
-    }
+    QByteArray fileHash() const { return CliTest::fileHash(m_dir.filePath("FMDB.db")); }
 
     QTemporaryDir m_dir;
 };

@@ -32,8 +32,14 @@ void printJson(const Json& json)
 CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
                      std::function<int(Source&, const Options&)> run, bool writes)
 {
+    return addCommandWritingWhen(cli, chosen, name, help, std::move(run), [writes] { return writes; });
+}
+
+CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
+                                std::function<int(Source&, const Options&)> run, std::function<bool()> writes)
+{
     CLI::App* sub = cli.add_subcommand(name, help);
-    sub->callback([&chosen, run = std::move(run), writes] { chosen = Command{run, writes}; });
+    sub->callback([&chosen, run = std::move(run), writes = std::move(writes)] { chosen = Command{run, writes()}; });
     return sub;
 }
 

@@ -24,6 +24,8 @@ constexpr int kExitBreach = 1;
 constexpr int kExitBadInput = 2;
 // A write refused because the application (or another write) holds the support directory.
 constexpr int kExitBusy = 3;
+// The signed-in account has no right to it (a clerk: backup and restore).
+constexpr int kExitForbidden = 4;
 
 // Bad input: the message is for the user, the exit status is 2.
 struct UsageError : std::runtime_error {
@@ -68,6 +70,10 @@ void addFileCommands(CLI::App& cli, Chosen& chosen);
 // Registers a subcommand whose callback chooses `run`.
 CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
                      std::function<int(Source&, const Options&)> run, bool writes);
+// The same for a command that writes in some forms only ("import --dry-run"
+// reads): `writes` is asked once the command's options are parsed.
+CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
+                                std::function<int(Source&, const Options&)> run, std::function<bool()> writes);
 
 Source openSource(const Options& options, bool writes);
 

@@ -1,7 +1,8 @@
 // stockmere-cli: a shop's database from a terminal or a script.
 // Exit status: 0 done (check: every invariant holds), 1 check found a breach,
 // 2 bad input (options, a missing or unreadable file, a warehouse outside 1…10;
-// nothing written), 3 a write refused because the support directory is in use.
+// nothing written), 3 a write refused because the support directory is in use,
+// 4 refused to the signed-in account (a clerk: backup, restore).
 #include "cli_common.h"
 
 #include "database/table_names.h"

@@ -3,6 +3,7 @@
 #include "export/xlsx_reader.h"
 #include "support/api_test_support.h"
 #include "support/test_support.h"
+#include "support/xlsx_test_support.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -43,28 +44,6 @@ StatisticsExcelExporter::Options options(const QStringList& folders)
     o.clock = [] { return kExportTime; };
     o.timeouts = kTestTimeouts;
     return o;
-}
-
-// The sheet as Python's zipfile and ElementTree see it: per cell its "t" and its text.
-QJsonObject readWithPython(const QString& path)
-{
-    static const char* script =
-        "import json,sys,zipfile,xml.etree.ElementTree as ET\n"
-        "m='{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'\n"
-        "z=zipfile.ZipFile(sys.argv[1])\n"
-        "ss=[''.join(t.text or '' for t in si.iter(m+'t')) for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(m+'si')]\n"
-        "cells={}\n"
-        "for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(m+'c'):\n"
-        "    v=c.find(m+'v'); t=c.get('t',''); val=v.text if v is not None else ''\n"
-        "    cells[c.get('r')]=[t, ss[int(val)] if t=='s' else val]\n"
-        "print(json.dumps({'cells':cells,'media':sorted(n for n in z.namelist() if n.startswith('xl/media/'))}))\n";
-    QProcess python;
-    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
-    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
-        qWarning() << python.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
 }
 
 } // namespace
@@ -310,7 +289,7 @@ void TestStatisticsExcelExporter::workbookReadsBackCellByCell()
     QCOMPARE(reader.drawingEntries().size(), 1);
 
     // Another reader agrees, and numbers are stored as numbers.
-    const QJsonObject python = readWithPython(result.path);
+    const QJsonObject python = XlsxTest::readBack(result.path);
     const QJsonObject cells = python.value(QStringLiteral("cells")).toObject();
     QCOMPARE(cells.value(QStringLiteral("A1")).toArray().at(1).toString(), QStringLiteral("库存统计"));
     QCOMPARE(cells.value(QStringLiteral("B1")).toArray().at(1).toString(), QStringLiteral("导出时间: 20240305_070809"));
@@ -352,7 +331,7 @@ void TestStatisticsExcelExporter::unitColumnOnlyWhenAsked()
     const StatisticsExportResult result =
         await(StatisticsExcelExporter(o).exportRecords(records, QStringLiteral("库存统计")));
     QVERIFY2(result.ok(), qPrintable(result.error));
-    const QJsonObject cells = readWithPython(result.path).value(QStringLiteral("cells")).toObject();
+    const QJsonObject cells = XlsxTest::readBack(result.path).value(QStringLiteral("cells")).toObject();
     QVERIFY(!cells.isEmpty());
     // The other columns stay where they were.
     QCOMPARE(cells.value(QStringLiteral("I3")).toArray().at(1).toString(), QStringLiteral("备注"));

@@ -90,10 +90,13 @@ public:
                              const QStringList& codes, const QList<SpecItem>& specPicks, int warehouseId);
 
     // Records and statistics. Record pages run over the main database and then
-    // the archives, newest archive first, as one list; 100 records a page.
+    // the archives, newest archive first, as one list; 100 records a page
+    // (a whole export asks for more at once: every file is then read once).
     static constexpr int kPageSize = 100;
-    QList<WarehouseRecord> fetchStockIn(const StatisticsFilter& filter, int warehouseId, int offset = 0);
-    QList<WarehouseRecord> fetchStockOut(const StatisticsFilter& filter, int warehouseId, int offset = 0);
+    QList<WarehouseRecord> fetchStockIn(const StatisticsFilter& filter, int warehouseId, int offset = 0,
+                                        int limit = kPageSize);
+    QList<WarehouseRecord> fetchStockOut(const StatisticsFilter& filter, int warehouseId, int offset = 0,
+                                         int limit = kPageSize);
     WarehouseSummary fetchSummary(int nearExpiryDays, int warehouseId);
     QList<TopSellingProduct> fetchTopSellingProducts();
 
@@ -141,8 +144,8 @@ private:
     // Runs `work` in one transaction, then marks the database changed.
     void write(const std::function<void(SQLite::Database&)>& work);
 
-    QList<WarehouseRecord> _queryStatisticsPaged(const StatisticsFilter& filter, int offset, bool isStockOut,
-                                                 TableFamily family, int warehouseId);
+    QList<WarehouseRecord> _queryStatisticsPaged(const StatisticsFilter& filter, int offset, int limit,
+                                                 bool isStockOut, TableFamily family, int warehouseId);
     QHash<QString, double> _snPurchasePriceMap(SQLite::Database& db, int warehouseId);
     QStringList _goodsKindList(SQLite::Database& db, int warehouseId);
     // Batches by goods, keyed by the stored UTF-8 of name then kind, so the

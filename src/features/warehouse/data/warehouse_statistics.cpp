@@ -43,10 +43,11 @@ std::string realOf(const std::string& column)
 } // namespace
 
 QList<WarehouseRecord> WarehouseRepository::_queryStatisticsPaged(const StatisticsFilter& filter, int offset,
-                                                                  bool isStockOut, TableFamily family, int warehouseId)
+                                                                  int limit, bool isStockOut, TableFamily family,
+                                                                  int warehouseId)
 {
     return RecordPages::collect<WarehouseRecord>(
-        m_database, family, warehouseId, filter.buildSqlWhere(isStockOut), offset, kPageSize,
+        m_database, family, warehouseId, filter.buildSqlWhere(isStockOut), offset, limit,
         [isStockOut](Db::Query& page, QList<WarehouseRecord>& records) {
             const WarehouseRecord::Reader reader(page, isStockOut);
             while (page.step())
@@ -55,14 +56,16 @@ QList<WarehouseRecord> WarehouseRepository::_queryStatisticsPaged(const Statisti
         filter.ascending);
 }
 
-QList<WarehouseRecord> WarehouseRepository::fetchStockIn(const StatisticsFilter& filter, int warehouseId, int offset)
+QList<WarehouseRecord> WarehouseRepository::fetchStockIn(const StatisticsFilter& filter, int warehouseId, int offset,
+                                                         int limit)
 {
-    return _queryStatisticsPaged(filter, offset, false, TableFamily::statisticsStorage, warehouseId);
+    return _queryStatisticsPaged(filter, offset, limit, false, TableFamily::statisticsStorage, warehouseId);
 }
 
-QList<WarehouseRecord> WarehouseRepository::fetchStockOut(const StatisticsFilter& filter, int warehouseId, int offset)
+QList<WarehouseRecord> WarehouseRepository::fetchStockOut(const StatisticsFilter& filter, int warehouseId, int offset,
+                                                          int limit)
 {
-    return _queryStatisticsPaged(filter, offset, true, TableFamily::exwarehouse, warehouseId);
+    return _queryStatisticsPaged(filter, offset, limit, true, TableFamily::exwarehouse, warehouseId);
 }
 
 WarehouseSummary WarehouseRepository::fetchSummary(int nearExpiryDays, int warehouseId)
