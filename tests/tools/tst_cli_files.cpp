@@ -320,6 +320,25 @@ private slots:
         QCOMPARE(before["goods"].toArray().at(0)["name"].toString(), QStringLiteral("火柴"));
     }
 
+    void backupUsesTheShopsKey()
+    {
+        const QByteArray setting = R"({"keyText":"our-own-key-0123456789"})";
+        TestSupport::writeAll(m_dir.filePath(WarehouseExportService::kSettingsFileName), setting);
+        const QString backup = m_dir.filePath("shop.hzt");
+        QCOMPARE(cli({"--data", m_dir.path(), "backup", backup}).exitCode, 0);
+
+        // A directory without the setting cannot open it; one with it can.
+        QTemporaryDir other;
+        {
+            LocalDatabase database(other.path());
+            database.open();
+        }
+        QCOMPARE(cli({"--data", other.path(), "restore", backup}).exitCode, 2);
+        TestSupport::writeAll(QDir(other.path()).filePath(WarehouseExportService::kSettingsFileName), setting);
+        QCOMPARE(cli({"--data", other.path(), "restore", backup}).exitCode, 0);
+        QCOMPARE(jsonOf({"--data", other.path(), "--json", "inventory"})["goods"].toArray().size(), 4);
+    }
+
     void restoreRefusesABadBackup_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -386,7 +386,8 @@ int runBackup(Source& source, const Options& options)
     if (!scratch.isValid())
         throw std::runtime_error("no temporary folder");
     // The application's key text: the backup opens wherever the application's would.
-    WarehouseExportService service(*source.database, WarehouseExportService::kDefaultKeyText, scratch.path());
+    WarehouseExportService service(*source.database, WarehouseExportService::keyTextFor(source.supportDirectory),
+                                   scratch.path());
     try {
         const QString written = QCoro::waitFor(service.exportHzt());
         // The whole shop's data under a key every installation knows: for the user's eyes only.
@@ -412,7 +413,7 @@ int runRestore(Source& source, const Options& options)
     const QString file = argPath();
     if (!QFileInfo(file).isFile())
         throw UsageError("no backup file at " + utf8(nativePath(file)));
-    WarehouseExportService service(*source.database);
+    WarehouseExportService service(*source.database, WarehouseExportService::keyTextFor(source.supportDirectory));
     const WarehouseExportService::RestoreResult result = QCoro::waitFor(service.restoreHzt(file));
     if (result.error == WarehouseExportService::kCannotDecrypt)
         throw UsageError(utf8(nativePath(file)) + ": " + utf8(result.errorEn) + " (" + utf8(result.error)

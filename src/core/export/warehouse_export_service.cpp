@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -81,6 +83,20 @@ QString unusedName(const QString& directory, const QString& stem, const QString&
 WarehouseExportService::WarehouseExportService(LocalDatabase& database, QString keyText, QString folder)
     : m_database(database), m_key(keyBytes(keyText)), m_folder(folder.isEmpty() ? QDir::tempPath() : std::move(folder))
 {
+}
+
+QString WarehouseExportService::keyTextFor(const QString& supportDirectory)
+{
+    QFile file(QDir(supportDirectory).filePath(kSettingsFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return kDefaultKeyText;
+    const QString text = QJsonDocument::fromJson(file.read(64 * 1024)).object().value(QStringLiteral("keyText")).toString();
+    if (text.toUtf8().size() < kKeyLength) {
+        if (!text.isEmpty())
+            qCWarning(lcBackup, "backup_settings.json: keyText is shorter than %d bytes; the shared key is used", int(kKeyLength));
+        return kDefaultKeyText;
+    }
+    return text;
 }
 
 QByteArray WarehouseExportService::keyBytes(const QString& keyText)

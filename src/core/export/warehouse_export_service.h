@@ -15,8 +15,13 @@ class LocalDatabase;
 class WarehouseExportService {
 public:
     static inline const QString kFileName = QStringLiteral("Stockmere.hzt");
-    // The key text every edition ships with; a caller may hand another one.
+    // The key text every edition ships with, so their backups open here and
+    // ours there. A shop may set its own in "backup_settings.json" ({"keyText": …}).
     static inline const QString kDefaultKeyText = QStringLiteral("QX+PRMZD+4162+8293");
+    static inline const QString kSettingsFileName = QStringLiteral("backup_settings.json");
+    // The support directory's key text: its setting when it holds one of at
+    // least 16 bytes, otherwise the shared one.
+    static QString keyTextFor(const QString& supportDirectory);
     static inline const QString kExportFailed = QStringLiteral("导出失败，请重试");
     static inline const QString kCannotDecrypt = QStringLiteral("备份文件无法解密或已损坏");
     static inline const QString kCannotDecryptEn = QStringLiteral("The backup cannot be decrypted or is damaged");

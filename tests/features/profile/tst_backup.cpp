@@ -28,11 +28,11 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The file as OpenSSL's own program decrypts it with the default key.
-QByteArray opensslDecrypt(const QString& path)
+// The file as OpenSSL's own program decrypts it (with the default key unless told).
+QByteArray opensslDecrypt(const QString& path, const QString& keyText = WarehouseExportService::kDefaultKeyText)
 {
     QProcess process;
-    const QByteArray key = WarehouseExportService::keyBytes(WarehouseExportService::kDefaultKeyText).toHex();
+    const QByteArray key = WarehouseExportService::keyBytes(keyText).toHex();
     process.start(QStringLiteral("openssl"), {QStringLiteral("enc"), QStringLiteral("-d"), QStringLiteral("-aes-128-ecb"),
                                                QStringLiteral("-K"), QString::fromLatin1(key), QStringLiteral("-nosalt"),
                                                QStringLiteral("-in"), path});
@@ -107,6 +107,8 @@ private slots:
     void encryptionLength_data();
     void encryptionLength();
     void exportDecryptsWithOpenssl();
+    void keyTextFromTheSetting_data();
+    void keyTextFromTheSetting();
     void secondExportReplacesFirst();
     void clerkIsRefused();
     void temporaryFileGoesAfterDialog_data();
@@ -174,6 +176,36 @@ void TestBackup::exportDecryptsWithOpenssl()
     TestSupport::writeAll(decrypted, plain);
     QCOMPARE(TestSupport::sqlite3(decrypted, QStringLiteral("select BG_goodsName from storage_1;\n")).trimmed(),
              QStringLiteral("原来的"));
+}
+
+void TestBackup::keyTextFromTheSetting_data()
+{
+    QTest::addColumn<QByteArray>("setting"); // empty: no file
+    QTest::addColumn<QString>("expected");
+    const QString shared = WarehouseExportService::kDefaultKeyText;
+    QTest::newRow("no setting") << QByteArray() << shared;
+    QTest::newRow("the shop's own key") << QByteArray(R"({"keyText":"our-own-key-0123456789"})")
+                                        << QStringLiteral("our-own-key-0123456789");
+    QTest::newRow("too short for a key") << QByteArray(R"({"keyText":"short"})") << shared;
+    QTest::newRow("not JSON") << QByteArray("keyText=abc") << shared;
+}
+
+void TestBackup::keyTextFromTheSetting()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, expected);
+    Device device;
+    if (!setting.isEmpty())
+        TestSupport::writeAll(QDir(device.account.path).filePath(WarehouseExportService::kSettingsFileName), setting);
+    QCOMPARE(WarehouseExportService::keyTextFor(device.account.path), expected);
+
+    // The screen's export uses it, and only it opens the file.
+    await(device.controller.exportTask());
+    const QString path = device.exported();
+    QVERIFY(!path.isEmpty());
+    QVERIFY(!opensslDecrypt(path, expected).isEmpty());
+    if (expected != WarehouseExportService::kDefaultKeyText)
+        QVERIFY(opensslDecrypt(path).isEmpty());
 }
 
 void TestBackup::secondExportReplacesFirst()

@@ -79,7 +79,7 @@ QCoro::Task<> BackupController::exportTask()
     QPointer<BackupController> self(this);
     QString written;
     try {
-        WarehouseExportService service(m_database->database(), m_keyText, m_exportFolder);
+        WarehouseExportService service(m_database->database(), keyText(), m_exportFolder);
         written = co_await service.exportHzt();
     } catch (const std::exception& error) {
         qCWarning(lcBackupUi) << "backup export failed:" << error.what();
@@ -165,6 +165,14 @@ void BackupController::cancelRestore()
     setBusy(false);
 }
 
+QString BackupController::keyText() const
+{
+    if (!m_keyText.isEmpty())
+        return m_keyText;
+    return m_database ? WarehouseExportService::keyTextFor(m_database->database().supportDirectory())
+                      : WarehouseExportService::kDefaultKeyText;
+}
+
 QCoro::Task<> BackupController::restoreTask()
 {
     if (!m_busy || m_restoreFile.isEmpty() || !m_database)
@@ -172,7 +180,7 @@ QCoro::Task<> BackupController::restoreTask()
     const QString file = std::exchange(m_restoreFile, QString());
     m_restoring = true;
     QPointer<BackupController> self(this);
-    WarehouseExportService service(m_database->database(), m_keyText);
+    WarehouseExportService service(m_database->database(), keyText());
     const WarehouseExportService::RestoreResult result = co_await service.restoreHzt(file);
     if (!self)
         co_return;

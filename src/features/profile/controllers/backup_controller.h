@@ -71,6 +71,7 @@ signals:
     void toastRequested(const QString& zh, const QString& en);
 
 private:
+    QString keyText() const;
     void setBusy(bool busy);
     void dropWritten();
     void failExport();
@@ -78,7 +79,8 @@ private:
     QPointer<AppDatabase> m_database;
     QPointer<AuthModel> m_authModel;
     QPointer<DataSyncService> m_dataSync;
-    QString m_keyText = WarehouseExportService::kDefaultKeyText;
+    // Empty: the support directory's own key text (its setting or the shared one).
+    QString m_keyText;
     QString m_exportFolder;
     bool m_busy = false;
     bool m_restoring = false;
