@@ -14,6 +14,41 @@
 
 namespace Cli {
 
+QString goodsTypeName(GoodsType type)
+{
+    switch (type) {
+    case GoodsType::spec:
+        return QStringLiteral("spec");
+    case GoodsType::date:
+        return QStringLiteral("date");
+    case GoodsType::serial:
+        return QStringLiteral("serial");
+    case GoodsType::normal:
+        break;
+    }
+    return QStringLiteral("normal");
+}
+
+std::optional<GoodsType> goodsTypeFromName(const QString& name)
+{
+    for (const GoodsType type : {GoodsType::normal, GoodsType::spec, GoodsType::date, GoodsType::serial}) {
+        if (goodsTypeName(type) == name)
+            return type;
+    }
+    return std::nullopt;
+}
+
+GoodsType detailType(const ProductDetail& detail)
+{
+    if (detail.isSN())
+        return GoodsType::serial;
+    if (detail.isFresh)
+        return GoodsType::date;
+    if (detail.isSpec())
+        return GoodsType::spec;
+    return GoodsType::normal;
+}
+
 std::string utf8(const QString& text)
 {
     return text.toStdString();

@@ -4,6 +4,7 @@
 // works on, the exit statuses and JSON output.
 #include "database/local_database.h"
 #include "database/support_directory_lock.h"
+#include "features/warehouse/models/warehouse_records.h"
 
 #include <CLI/CLI.hpp>
 #include <QString>
@@ -70,6 +71,12 @@ CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char
                      std::function<int(Source&, const Options&)> run, bool writes);
 
 Source openSource(const Options& options, bool writes);
+
+// The goods types by the names the commands print and take: normal, spec, date, serial.
+QString goodsTypeName(GoodsType type);
+std::optional<GoodsType> goodsTypeFromName(const QString& name);
+// As the readers decide it: serial codes first, then the dated flag, then specifications.
+GoodsType detailType(const ProductDetail& detail);
 
 std::string utf8(const QString& text);
 Json optionalNumber(std::optional<double> value);
