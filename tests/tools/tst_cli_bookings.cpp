@@ -297,6 +297,8 @@ private slots:
                                         << QByteArray() << "negative";
         QTest::newRow("fraction of a whole goods") << in + cola + QStringList{"--count", "1.5"} << QByteArray()
                                                    << "whole number";
+        QTest::newRow("decimals for a whole goods") << in + cola + QStringList{"--count", "1.5", "--decimal"}
+                                                    << QByteArray() << "whole numbers";
         QTest::newRow("type differs") << in + cola + QStringList{"--type", "spec", "--spec", "红/M=1"} << QByteArray()
                                       << "is a normal goods";
         QTest::newRow("specs for a normal goods")
@@ -548,19 +550,31 @@ private slots:
             }
             transaction.commit();
         }
+        {
+            // An archive of older records: its page follows the main file's.
+            QTemporaryDir other;
+            LocalDatabase archive(other.path());
+            TestSupport::insertRow(archive, "statisticsStorage_1",
+                                   {{"BG_goodsKind", QStringLiteral("文具")}, {"BG_goodsName", QStringLiteral("旧笔")},
+                                    {"BG_goodsCount", QStringLiteral("1")},
+                                    {"BG_goodsStorageTime", QStringLiteral("2025.01.01 10:00")}});
+            archive.close();
+            QVERIFY(QFile::copy(archive.databasePath(), m_dir.filePath("fmdb_archive_1.db")));
+        }
         const QJsonObject first = jsonOf({"--data", m_dir.path(), "--json", "records", "in", "--kind", "文具"});
         QCOMPARE(first["records"].toArray().size(), 100);
         QCOMPARE(first["more"].toBool(), true);
         const QJsonObject second =
             jsonOf({"--data", m_dir.path(), "--json", "records", "in", "--kind", "文具", "--page", "2"});
-        QCOMPARE(second["records"].toArray().size(), 50);
+        QCOMPARE(second["records"].toArray().size(), 51);
         QCOMPARE(second["more"].toBool(), false);
+        QCOMPARE(second["records"].toArray().last()["name"].toString(), QStringLiteral("旧笔"));
         QSet<QString> names;
         for (const QJsonObject& page : {first, second}) {
             for (const QJsonValue& record : page["records"].toArray())
                 names.insert(record["name"].toString());
         }
-        QCOMPARE(names.size(), 150);
+        QCOMPARE(names.size(), 151);
         QVERIFY(cli({"--data", m_dir.path(), "records", "in", "--kind", "文具"}).out.contains("--page 2"));
 
         const Run badDate = cli({"--data", m_dir.path(), "records", "in", "--from", "5.3.2026"});

@@ -380,9 +380,14 @@ StockInInput readStockIn(Fields& f, WarehouseRepository& repository, int warehou
         {GoodsType::serial, {"count", "expiry", "specs", "barcode", "decimal"}}};
     f.refuse(foreign.at(input.goodsType), "does not belong to a " + utf8(goodsTypeName(input.goodsType)) + " goods");
 
+    // Decimals are a property of the goods, chosen when it is made.
     input.allowDecimal = f.flag("decimal");
-    if (held && held->isWeighed)
-        input.allowDecimal = true;
+    if (held) {
+        if (input.allowDecimal && !held->isWeighed)
+            f.fail(utf8(goodsLabel(input.goodsKind, input.goodsName))
+                   + " is counted in whole numbers; \"decimal\" is for new goods");
+        input.allowDecimal = held->isWeighed;
+    }
     const bool decimals = input.allowDecimal && input.goodsType != GoodsType::serial;
     const std::optional<double> purchase = f.money("purchasePrice");
     const std::optional<double> sale = f.money("salePrice");
