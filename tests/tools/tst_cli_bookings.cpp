@@ -503,7 +503,8 @@ private slots:
                                      << QStringList{"本子"};
         QTest::newRow("in, suppliers") << QStringList{"in", "--party", "甲", "--party", "乙"}
                                        << QStringList{"笔", "本子", "胶水"};
-        QTest::newRow("in, kind") << QStringList{"in", "--kind", "饮料"} << QStringList{"可乐"};
+        QTest::newRow("in, kinds, the direction last") << QStringList{"--kind", "饮料", "--kind", "服装", "in"}
+                                                       << QStringList{"可乐"};
         QTest::newRow("in, names") << QStringList{"in", "--name", "本子", "--name", "胶水"}
                                    << QStringList{"本子", "胶水"};
         QTest::newRow("in, keyword in the mark") << QStringList{"in", "--keyword", "促销"} << QStringList{"本子"};
@@ -518,7 +519,8 @@ private slots:
         addDatedRecords();
 
         const QJsonObject json = jsonOf(QStringList{"--data", m_dir.path(), "--json", "records"} + args);
-        QCOMPARE(json["direction"].toString(), args.first());
+        const QString direction = args.contains("out") ? "out" : "in";
+        QCOMPARE(json["direction"].toString(), direction);
         QCOMPARE(json["page"].toInt(), 1);
         QCOMPARE(json["pageSize"].toInt(), 100);
         QCOMPARE(json["more"].toBool(), false);
@@ -532,7 +534,7 @@ private slots:
         }
         const Run table = cli(QStringList{"--data", m_dir.path(), "records"} + args);
         QCOMPARE(table.exitCode, 0);
-        QVERIFY2(table.out.contains(QString::number(names.size()) + (args.first() == "in" ? " stock-in" : " stock-out")),
+        QVERIFY2(table.out.contains(QString::number(names.size()) + " stock-" + direction),
                  qPrintable(table.out));
     }
 

@@ -72,6 +72,11 @@ CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char
     return sub;
 }
 
+CLI::Option* repeatable(CLI::Option* option)
+{
+    return option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
 Source openSource(const Options& options, bool writes)
 {
     Source source;

@@ -70,6 +70,10 @@ void addFileCommands(CLI::App& cli, Chosen& chosen);
 CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
                      std::function<int(Source&, const Options&)> run, bool writes);
 
+// One value a time, as often as given: "--kind A --kind B", and "--kind A in"
+// leaves "in" to the command.
+CLI::Option* repeatable(CLI::Option* option);
+
 Source openSource(const Options& options, bool writes);
 
 // The goods types by the names the commands print and take: normal, spec, date, serial.

@@ -448,10 +448,10 @@ void addReadCommands(CLI::App& cli, Chosen& chosen)
     records->add_option("--from", g_records.from, "First day, YYYY-MM-DD");
     records->add_option("--to", g_records.to, "Last day, YYYY-MM-DD");
     records->add_option("--keyword", g_records.keyword, "Text in name, kind, mark, barcode, tag or party");
-    records->add_option("--kind", g_records.kinds, "Only this kind (repeatable)");
-    records->add_option("--name", g_records.names, "Only goods of this name (repeatable)");
-    records->add_option("--party", g_records.parties,
-                        "Only this supplier (in) or customer (out) (repeatable)");
+    repeatable(records->add_option("--kind", g_records.kinds, "Only this kind (repeatable)"));
+    repeatable(records->add_option("--name", g_records.names, "Only goods of this name (repeatable)"));
+    repeatable(records->add_option("--party", g_records.parties,
+                                   "Only this supplier (in) or customer (out) (repeatable)"));
     records->add_option("--page", g_records.page, "Page, from 1")->check(CLI::Range(1, 1000000));
 
     addCommand(cli, chosen, "orders", "The cashier's orders, newest first (lines with --json)", runOrders, false)

@@ -1024,8 +1024,8 @@ void addWriteCommands(CLI::App& cli, Chosen& chosen)
     in->add_option("--barcode", g_in.barcode, "Barcode of a new normal or date goods");
     in->add_option("--expiry", g_in.expiry, "Expiry of the batch of a date goods, YYYY-MM-DD");
     in->add_flag("--decimal", g_in.decimal, "A new goods counted in decimals (weighed)");
-    in->add_option("--spec", g_in.specs, "COLOUR/SIZE=COUNT of a spec goods (repeatable)");
-    in->add_option("--serial", g_in.serials, "Serial code of a serial goods (repeatable)");
+    repeatable(in->add_option("--spec", g_in.specs, "COLOUR/SIZE=COUNT of a spec goods (repeatable)"));
+    repeatable(in->add_option("--serial", g_in.serials, "Serial code of a serial goods (repeatable)"));
 
     CLI::App* out = addCommand(cli, chosen, "stock-out",
                                "Book goods out; --stdin takes JSON, a list books together", runStockOut, true);
@@ -1037,9 +1037,10 @@ void addWriteCommands(CLI::App& cli, Chosen& chosen)
     out->add_option("--amount", g_out.amount, "Amount in all, instead of --price");
     out->add_option("--customer", g_out.customer, "Customer");
     out->add_option("--mark", g_out.mark, "Remark");
-    out->add_option("--spec", g_out.specs, "COLOUR/SIZE=COUNT taken from a specification (repeatable)");
-    out->add_option("--batch", g_out.batches, "BATCH-ID=COUNT taken from a batch (repeatable)");
-    out->add_option("--serial", g_out.serials, "Serial code going out (repeatable)");
+    repeatable(
+        out->add_option("--spec", g_out.specs, "COLOUR/SIZE=COUNT taken from a specification (repeatable)"));
+    repeatable(out->add_option("--batch", g_out.batches, "BATCH-ID=COUNT taken from a batch (repeatable)"));
+    repeatable(out->add_option("--serial", g_out.serials, "Serial code going out (repeatable)"));
 
     CLI::App* sell = addCommand(cli, chosen, "sell",
                                 "Settle a cart as the cashier does; the options make a one-line cart, --stdin any",
@@ -1052,7 +1053,7 @@ void addWriteCommands(CLI::App& cli, Chosen& chosen)
     sell->add_option("--line-discount", g_sell.lineDiscount, "Discount of the line, percent 1 to 100");
     sell->add_option("--color", g_sell.color, "Colour of the specification sold");
     sell->add_option("--size", g_sell.size, "Size of the specification sold");
-    sell->add_option("--serial", g_sell.serials, "Serial code sold (repeatable)");
+    repeatable(sell->add_option("--serial", g_sell.serials, "Serial code sold (repeatable)"));
     sell->add_option("--store", g_sell.store, "Store (required)");
     sell->add_option("--salesman", g_sell.salesman, "Salesperson (required)");
     sell->add_option("--customer", g_sell.customer, "Customer");
