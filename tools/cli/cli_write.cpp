@@ -467,9 +467,6 @@ StockInInput readStockIn(Fields& f, WarehouseRepository& repository, int warehou
             input.snEntries.append(entry);
         }
         input.count = double(input.snEntries.size());
-        // A plain goods that holds stock has no codes for it.
-        if (held && detailType(*held) == GoodsType::normal && held->count > 0)
-            f.fail(utf8(goodsLabel(input.goodsKind, input.goodsName)) + " holds plain stock; it cannot take serial codes");
         f.finish();
         break;
     }
