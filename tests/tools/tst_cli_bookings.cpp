@@ -3,6 +3,7 @@
 #include "features/cashier/data/checkout_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
 #include "support/shop_rows.h"
+#include "support/cli_process.h"
 #include "support/stock_fixture.h"
 #include "support/test_support.h"
 
@@ -20,11 +21,7 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = TestSupport::CliRun;
 
 // Specification counts, batches or serial codes of a goods in one line, to compare.
 QString breakdown(const ProductDetail& detail)
@@ -613,20 +610,7 @@ private:
 
     Run cli(const QStringList& args, const QByteArray& input = {})
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The default support directory must never be the developer's own.
-        env.insert("XDG_DATA_HOME", m_dir.filePath("xdg"));
-        process.setProcessEnvironment(env);
-        process.start(STOCKMERE_CLI_BIN, args);
-        if (!process.waitForStarted(60000))
-            return {};
-        process.write(input);
-        process.closeWriteChannel();
-        if (!process.waitForFinished(60000))
-            return {};
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+        return TestSupport::runCli(args, m_dir.filePath("xdg"), input);
     }
 
     QJsonObject jsonOf(const QStringList& args)

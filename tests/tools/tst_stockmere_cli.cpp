@@ -1,4 +1,5 @@
 #include "database/local_database.h"
+#include "support/cli_process.h"
 #include "support/stock_fixture.h"
 #include "support/test_support.h"
 
@@ -12,11 +13,7 @@
 
 namespace {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = TestSupport::CliRun;
 
 } // namespace
 
@@ -201,19 +198,7 @@ private slots:
     }
 
 private:
-    Run cli(const QStringList& args)
-    {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        // The default support directory must never be the developer's own.
-        env.insert("XDG_DATA_HOME", m_dir.filePath("xdg"));
-        process.setProcessEnvironment(env);
-        process.start(STOCKMERE_CLI_BIN, args);
-        if (!process.waitForFinished(60000))
-            return {};
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
-    }
+    Run cli(const QStringList& args) { return TestSupport::runCli(args, m_dir.filePath("xdg")); }
 
     QJsonObject jsonOf(const QStringList& args)
     {

@@ -14,21 +14,6 @@
 
 namespace Cli {
 
-QString goodsTypeName(GoodsType type)
-{
-    switch (type) {
-    case GoodsType::spec:
-        return QStringLiteral("spec");
-    case GoodsType::date:
-        return QStringLiteral("date");
-    case GoodsType::serial:
-        return QStringLiteral("serial");
-    case GoodsType::normal:
-        break;
-    }
-    return QStringLiteral("normal");
-}
-
 std::optional<GoodsType> goodsTypeFromName(const QString& name)
 {
     for (const GoodsType type : {GoodsType::normal, GoodsType::spec, GoodsType::date, GoodsType::serial}) {

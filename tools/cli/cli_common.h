@@ -76,8 +76,7 @@ CLI::Option* repeatable(CLI::Option* option);
 
 Source openSource(const Options& options, bool writes);
 
-// The goods types by the names the commands print and take: normal, spec, date, serial.
-QString goodsTypeName(GoodsType type);
+// The goods type of its name (goodsTypeName).
 std::optional<GoodsType> goodsTypeFromName(const QString& name);
 // As the readers decide it: serial codes first, then the dated flag, then specifications.
 GoodsType detailType(const ProductDetail& detail);

@@ -218,6 +218,25 @@ Json batchOption(const std::string& text)
     return {{"id", utf8(value.left(equals).trimmed())}, {"count", count}};
 }
 
+// The codes of "serials": each held by the goods, none twice, at least one.
+QStringList serialPicks(Fields& f, const QStringList& held, const QString& label, const char* what)
+{
+    QStringList picked;
+    for (const Json* item : f.list("serials")) {
+        if (!item->is_string())
+            f.fail("\"serials\" must be a list of codes");
+        const QString code = QString::fromStdString(item->get<std::string>()).trimmed();
+        if (!held.contains(code))
+            f.fail("serial code \"" + utf8(code) + "\" is not in stock of " + utf8(label));
+        if (picked.contains(code))
+            f.fail("serial code " + utf8(code) + " is listed twice");
+        picked.append(code);
+    }
+    if (picked.isEmpty())
+        f.fail(utf8(label) + " is a serial goods: name the codes " + what + " in \"serials\"");
+    return picked;
+}
+
 // Every serial code held by a goods of the warehouse.
 QSet<QString> serialCodesInStock(WarehouseRepository& repository, int warehouseId)
 {
@@ -646,19 +665,7 @@ StockOutInput readStockOut(Fields& f, WarehouseRepository& repository, int wareh
         }
         break;
     case GoodsType::serial: {
-        const QStringList codes = held->snCodes();
-        for (const Json* item : f.list("serials")) {
-            if (!item->is_string())
-                f.fail("\"serials\" must be a list of codes");
-            const QString code = QString::fromStdString(item->get<std::string>()).trimmed();
-            if (!codes.contains(code))
-                f.fail("serial code \"" + utf8(code) + "\" is not in stock of " + utf8(label));
-            if (input.snCodes.contains(code))
-                f.fail("serial code " + utf8(code) + " is listed twice");
-            input.snCodes.append(code);
-        }
-        if (input.snCodes.isEmpty())
-            f.fail(utf8(label) + " is a serial goods: name the codes that go out in \"serials\"");
+        input.snCodes = serialPicks(f, held->snCodes(), label, "that go out");
         picked = double(input.snCodes.size());
         break;
     }
@@ -716,24 +723,7 @@ int runStockOut(Source& source, const Options& options)
     QList<Booked> booked;
     bookAll(*source.database, [&] {
         for (const auto& [out, type] : outs) {
-            if (out.hasAttributes()) {
-                QList<SpecItem> specs;
-                for (const SpecOutPick& pick : out.specPicks) {
-                    SpecItem item;
-                    item.color = pick.color;
-                    item.size = pick.size;
-                    item.count = pick.count;
-                    specs.append(item);
-                }
-                QList<FreshBatch> batches;
-                for (const FreshOutPick& pick : out.freshPicks)
-                    batches.append(FreshBatch{pick.freshGoodsId, pick.count, {}, {}});
-                repository.addStockOutDetailed(out.customerName, batches, out.goodsKind, out.goodsName, out.mark,
-                                               out.count, out.totalPrice, out.snCodes, specs, source.warehouse);
-            } else {
-                repository.addStockOut(out.customerName, out.goodsKind, out.goodsName, source.warehouse, out.count,
-                                       out.totalPrice, out.mark);
-            }
+            repository.addStockOutFull(out, source.warehouse);
             booked.append({out.goodsKind, out.goodsName, goodsTypeName(type), out.count, out.totalPrice});
         }
     });
@@ -826,19 +816,7 @@ CashierItem readCartLine(Fields& f, const QList<WarehouseRecord>& inventory)
 
     const std::optional<double> count = f.number("count");
     if (line.withSerials) {
-        const QStringList held = WarehouseRepository::splitSerialCodes(record->qrCode);
-        for (const Json* item : f.list("serials")) {
-            if (!item->is_string())
-                f.fail("\"serials\" must be a list of codes");
-            const QString code = QString::fromStdString(item->get<std::string>()).trimmed();
-            if (!held.contains(code))
-                f.fail("serial code \"" + utf8(code) + "\" is not in stock of " + utf8(label));
-            if (line.serialCodes.contains(code))
-                f.fail("serial code " + utf8(code) + " is listed twice");
-            line.serialCodes.append(code);
-        }
-        if (line.serialCodes.isEmpty())
-            f.fail(utf8(label) + " is a serial goods: name the codes sold in \"serials\"");
+        line.serialCodes = serialPicks(f, WarehouseRepository::splitSerialCodes(record->qrCode), label, "sold");
         if (count && !sameCount(*count, line.serialCodes.size()))
             f.fail("\"count\" of a serial goods is the number of its codes");
         line.count = line.serialCodes.size();
