@@ -18,6 +18,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <tuple>
+#include <utility>
 
 namespace Cli {
 namespace {
@@ -189,6 +191,18 @@ std::string itemName(const char* command, std::size_t index, std::size_t count)
 QString goodsLabel(const QString& kind, const QString& name)
 {
     return kind + QStringLiteral(" / ") + name;
+}
+
+// The kind and name an item names, both required.
+std::pair<QString, QString> goodsKey(Fields& f)
+{
+    const QString kind = f.text("kind");
+    const QString name = f.text("name");
+    if (kind.isEmpty())
+        f.fail("\"kind\" is missing");
+    if (name.isEmpty())
+        f.fail("\"name\" is missing");
+    return {kind, name};
 }
 
 // "COLOUR/SIZE=COUNT" of the options.
@@ -363,12 +377,7 @@ QString expiryText(Fields& fields)
 StockInInput readStockIn(Fields& f, WarehouseRepository& repository, int warehouseId, QSet<QString>& codesTaken)
 {
     StockInInput input;
-    input.goodsKind = f.text("kind");
-    input.goodsName = f.text("name");
-    if (input.goodsKind.isEmpty())
-        f.fail("\"kind\" is missing");
-    if (input.goodsName.isEmpty())
-        f.fail("\"name\" is missing");
+    std::tie(input.goodsKind, input.goodsName) = goodsKey(f);
     const std::optional<ProductDetail> held = repository.fetchProductDetail(input.goodsKind, input.goodsName,
                                                                             warehouseId);
     // The type: as asked, else the goods' own, else what the fields say.
@@ -592,12 +601,7 @@ bool sameCount(double a, double b)
 StockOutInput readStockOut(Fields& f, WarehouseRepository& repository, int warehouseId, GoodsType& type)
 {
     StockOutInput input;
-    input.goodsKind = f.text("kind");
-    input.goodsName = f.text("name");
-    if (input.goodsKind.isEmpty())
-        f.fail("\"kind\" is missing");
-    if (input.goodsName.isEmpty())
-        f.fail("\"name\" is missing");
+    std::tie(input.goodsKind, input.goodsName) = goodsKey(f);
     const std::optional<ProductDetail> held = repository.fetchProductDetail(input.goodsKind, input.goodsName,
                                                                             warehouseId);
     if (!held)
@@ -782,12 +786,7 @@ Json sellFromOptions(bool& given)
 // One cart line, as the cashier makes it from the goods and then edits it.
 CashierItem readCartLine(Fields& f, const QList<WarehouseRecord>& inventory)
 {
-    const QString kind = f.text("kind");
-    const QString name = f.text("name");
-    if (kind.isEmpty())
-        f.fail("\"kind\" is missing");
-    if (name.isEmpty())
-        f.fail("\"name\" is missing");
+    const auto [kind, name] = goodsKey(f);
     const auto record = std::find_if(inventory.begin(), inventory.end(), [&](const WarehouseRecord& r) {
         return r.goodsKind == kind && r.goodsName == name;
     });
