@@ -3,6 +3,7 @@
 // Runs the built command line as a process, as a script would.
 
 #include "database/local_database.h"
+#include "support/cli_process.h"
 #include "support/test_support.h"
 
 #include <QCryptographicHash>
@@ -10,32 +11,18 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace CliTest {
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Run = TestSupport::CliRun;
 
 // `home` stands in for the user's data folder: the default support directory
 // must never be the developer's own.
-inline Run cli(const QString& home, const QStringList& args)
+inline Run cli(const QString& home, const QStringList& args, const QByteArray& input = {})
 {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_DATA_HOME", QDir(home).filePath("xdg"));
-    process.setProcessEnvironment(env);
-    process.start(STOCKMERE_CLI_BIN, args);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return TestSupport::runCli(args, QDir(home).filePath("xdg"), input);
 }
 
 // The JSON a command printed; what went wrong is logged, and the object is then empty.

@@ -14,6 +14,26 @@
 
 namespace Cli {
 
+std::optional<GoodsType> goodsTypeFromName(const QString& name)
+{
+    for (const GoodsType type : {GoodsType::normal, GoodsType::spec, GoodsType::date, GoodsType::serial}) {
+        if (goodsTypeName(type) == name)
+            return type;
+    }
+    return std::nullopt;
+}
+
+GoodsType detailType(const ProductDetail& detail)
+{
+    if (detail.isSN())
+        return GoodsType::serial;
+    if (detail.isFresh)
+        return GoodsType::date;
+    if (detail.isSpec())
+        return GoodsType::spec;
+    return GoodsType::normal;
+}
+
 std::string utf8(const QString& text)
 {
     return text.toStdString();
@@ -41,6 +61,11 @@ CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name,
     CLI::App* sub = cli.add_subcommand(name, help);
     sub->callback([&chosen, run = std::move(run), writes = std::move(writes)] { chosen = Command{run, writes()}; });
     return sub;
+}
+
+CLI::Option* repeatable(CLI::Option* option)
+{
+    return option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
 Source openSource(const Options& options, bool writes)

@@ -4,6 +4,7 @@
 // works on, the exit statuses and JSON output.
 #include "database/local_database.h"
 #include "database/support_directory_lock.h"
+#include "features/warehouse/models/warehouse_records.h"
 
 #include <CLI/CLI.hpp>
 #include <QString>
@@ -75,7 +76,16 @@ CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char
 CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
                                 std::function<int(Source&, const Options&)> run, std::function<bool()> writes);
 
+// One value a time, as often as given: "--kind A --kind B", and "--kind A in"
+// leaves "in" to the command.
+CLI::Option* repeatable(CLI::Option* option);
+
 Source openSource(const Options& options, bool writes);
+
+// The goods type of its name (goodsTypeName).
+std::optional<GoodsType> goodsTypeFromName(const QString& name);
+// As the readers decide it: serial codes first, then the dated flag, then specifications.
+GoodsType detailType(const ProductDetail& detail);
 
 std::string utf8(const QString& text);
 Json optionalNumber(std::optional<double> value);

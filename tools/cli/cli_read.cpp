@@ -4,8 +4,10 @@
 
 #include "database/stock_invariants.h"
 #include "database/table_names.h"
+#include "features/cashier/data/checkout_repository.h"
 #include "features/warehouse/data/extension_repository.h"
 #include "features/warehouse/data/warehouse_repository.h"
+#include "utils/number_text.h"
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
@@ -17,15 +19,51 @@ namespace {
 
 bool g_strict = false;
 
+struct DetailOptions {
+    std::string kind;
+    std::string name;
+} g_detail;
+
+struct RecordsOptions {
+    std::string direction;
+    std::string from;
+    std::string to;
+    std::string keyword;
+    std::vector<std::string> kinds;
+    std::vector<std::string> names;
+    std::vector<std::string> parties;
+    int page = 1;
+} g_records;
+
+bool g_combination = false;
+
 QString goodsType(const WarehouseRecord& record)
 {
-    if (record.isSN)
-        return QStringLiteral("serial");
-    if (record.isFresh)
-        return QStringLiteral("date");
-    if (record.hasSpecs)
-        return QStringLiteral("spec");
-    return QStringLiteral("normal");
+    return goodsTypeName(record.isSN ? GoodsType::serial
+                         : record.isFresh ? GoodsType::date
+                         : record.hasSpecs ? GoodsType::spec
+                                           : GoodsType::normal);
+}
+
+QStringList qtList(const std::vector<std::string>& values)
+{
+    QStringList list;
+    for (const std::string& value : values) {
+        const QString text = QString::fromStdString(value);
+        if (!list.contains(text))
+            list.append(text);
+    }
+    return list;
+}
+
+std::optional<QDate> dateOption(const std::string& text, const char* option)
+{
+    if (text.empty())
+        return std::nullopt;
+    const QDate date = QDate::fromString(QString::fromStdString(text), Qt::ISODate);
+    if (!date.isValid())
+        throw UsageError(std::string(option) + " needs a date as YYYY-MM-DD, not \"" + text + "\"");
+    return date;
 }
 
 int runInventory(Source& source, const Options& options)
@@ -126,6 +164,207 @@ int runWarnings(Source& source, const Options& options)
     return 0;
 }
 
+int runDetail(Source& source, const Options& options)
+{
+    WarehouseRepository repository(*source.database);
+    const QString kind = QString::fromStdString(g_detail.kind);
+    const QString name = QString::fromStdString(g_detail.name);
+    const std::optional<ProductDetail> found = repository.fetchProductDetail(kind, name, source.warehouse);
+    if (!found)
+        throw UsageError("no goods " + g_detail.kind + " / " + g_detail.name + " in warehouse "
+                         + std::to_string(source.warehouse));
+    const ProductDetail& d = *found;
+    const QString type = goodsTypeName(detailType(d));
+    if (options.json) {
+        Json specs = Json::array();
+        for (const SpecItem& spec : d.specs) {
+            specs.push_back({{"color", utf8(spec.color)},
+                             {"size", utf8(spec.size)},
+                             {"count", spec.count},
+                             {"purchasePrice", utf8(spec.purchasePrice)},
+                             {"salePrice", utf8(spec.salePrice)},
+                             {"barcode", utf8(spec.goodsQRCode)}});
+        }
+        Json batches = Json::array();
+        for (const FreshBatch& batch : d.freshBatches) {
+            batches.push_back({{"id", utf8(batch.freshGoodsId)},
+                               {"count", batch.count},
+                               {"storageTime", utf8(batch.storageTime)},
+                               {"expiry", utf8(batch.expirationTime)}});
+        }
+        Json serials = Json::array();
+        for (const SnItem& item : d.snItems) {
+            serials.push_back(
+                {{"code", utf8(item.code)}, {"purchasePrice", utf8(item.purchasePrice)}, {"tags", utf8(item.goodsTag)}});
+        }
+        Json tags = Json::array();
+        for (const QString& tag : d.tags)
+            tags.push_back(utf8(tag));
+        printJson({{"warehouse", source.warehouse},
+                   {"kind", utf8(d.goodsKind)},
+                   {"name", utf8(d.goodsName)},
+                   {"type", utf8(type)},
+                   {"count", d.count},
+                   {"unit", utf8(d.firstUnit)},
+                   {"smallUnit", utf8(d.secondUnit)},
+                   {"unitFactor", d.unitNum},
+                   {"purchasePrice", d.purchasePrice},
+                   {"salePrice", d.salePrice},
+                   {"averageCostPrice", d.averageCostPrice},
+                   {"barcode", utf8(d.qrCode)},
+                   {"mark", utf8(d.mark)},
+                   {"tags", tags},
+                   {"decimal", d.isWeighed},
+                   {"specs", specs},
+                   {"batches", batches},
+                   {"serials", serials}});
+        return 0;
+    }
+    TextTable fields({QStringLiteral("Field"), QStringLiteral("Value")});
+    fields.addRow({QStringLiteral("kind"), d.goodsKind});
+    fields.addRow({QStringLiteral("name"), d.goodsName});
+    fields.addRow({QStringLiteral("type"), type});
+    fields.addRow({QStringLiteral("count"), numberText(d.count, 3)});
+    fields.addRow({QStringLiteral("unit"), d.firstUnit});
+    if (d.hasUnit())
+        fields.addRow({QStringLiteral("small unit"),
+                       QStringLiteral("1 %1 = %2 %3").arg(d.firstUnit, numberText(d.unitNum, 3), d.secondUnit)});
+    fields.addRow({QStringLiteral("purchase price"), numberText(d.purchasePrice)});
+    fields.addRow({QStringLiteral("sale price"), numberText(d.salePrice)});
+    fields.addRow({QStringLiteral("average cost"), numberText(d.averageCostPrice, 3)});
+    fields.addRow({QStringLiteral("barcode"), d.qrCode});
+    fields.addRow({QStringLiteral("mark"), d.mark});
+    fields.addRow({QStringLiteral("tags"), d.tags.join(QStringLiteral(", "))});
+    fields.addRow({QStringLiteral("decimal counts"), d.isWeighed ? QStringLiteral("yes") : QStringLiteral("no")});
+    std::cout << fields.render();
+    if (!d.specs.isEmpty()) {
+        TextTable table({QStringLiteral("Colour"), QStringLiteral("Size"), QStringLiteral("Count"),
+                         QStringLiteral("Purchase"), QStringLiteral("Sale"), QStringLiteral("Barcode")});
+        table.setRightAligned({2, 3, 4});
+        for (const SpecItem& spec : d.specs)
+            table.addRow({spec.color, spec.size, numberText(spec.count, 3), spec.purchasePrice, spec.salePrice,
+                          spec.goodsQRCode});
+        std::cout << '\n' << table.render();
+    }
+    if (!d.freshBatches.isEmpty()) {
+        TextTable table({QStringLiteral("Batch"), QStringLiteral("Count"), QStringLiteral("Stored"),
+                         QStringLiteral("Expiry")});
+        table.setRightAligned({1});
+        for (const FreshBatch& batch : d.freshBatches)
+            table.addRow({batch.freshGoodsId, numberText(batch.count, 3), batch.storageTime, batch.expirationTime});
+        std::cout << '\n' << table.render();
+    }
+    if (!d.snItems.isEmpty()) {
+        TextTable table({QStringLiteral("Serial code"), QStringLiteral("Purchase"), QStringLiteral("Tags")});
+        for (const SnItem& item : d.snItems)
+            table.addRow({item.code, item.purchasePrice, item.goodsTag});
+        std::cout << '\n' << table.render();
+    }
+    return 0;
+}
+
+int runRecords(Source& source, const Options& options)
+{
+    const bool out = g_records.direction == "out";
+    StatisticsFilter filter;
+    filter.startDate = dateOption(g_records.from, "--from");
+    filter.endDate = dateOption(g_records.to, "--to");
+    if (filter.startDate && filter.endDate && *filter.startDate > *filter.endDate)
+        throw UsageError("--from " + g_records.from + " is after --to " + g_records.to);
+    filter.keyword = QString::fromStdString(g_records.keyword);
+    filter.kinds = qtList(g_records.kinds);
+    filter.names = qtList(g_records.names);
+    filter.parties = qtList(g_records.parties);
+    const int offset = (g_records.page - 1) * WarehouseRepository::kPageSize;
+
+    WarehouseRepository repository(*source.database);
+    const QList<WarehouseRecord> records = out ? repository.fetchStockOut(filter, source.warehouse, offset)
+                                               : repository.fetchStockIn(filter, source.warehouse, offset);
+    // A full page says more may follow, as the records views read it.
+    const bool more = records.size() >= WarehouseRepository::kPageSize;
+    if (options.json) {
+        Json list = Json::array();
+        for (const WarehouseRecord& r : records) {
+            list.push_back({{"time", utf8(r.time)},
+                            {"kind", utf8(r.goodsKind)},
+                            {"name", utf8(r.goodsName)},
+                            {"count", r.count},
+                            {"amount", r.price},
+                            {"party", utf8(r.party)},
+                            {"mark", utf8(r.mark)},
+                            {"barcode", utf8(r.qrCode)}});
+        }
+        printJson({{"warehouse", source.warehouse},
+                   {"direction", out ? "out" : "in"},
+                   {"page", g_records.page},
+                   {"pageSize", WarehouseRepository::kPageSize},
+                   {"more", more},
+                   {"records", list}});
+        return 0;
+    }
+    TextTable table({QStringLiteral("Time"), QStringLiteral("Kind"), QStringLiteral("Name"), QStringLiteral("Count"),
+                     QStringLiteral("Amount"), out ? QStringLiteral("Customer") : QStringLiteral("Supplier"),
+                     QStringLiteral("Mark")});
+    table.setRightAligned({3, 4});
+    for (const WarehouseRecord& r : records)
+        table.addRow({r.time, r.goodsKind, r.goodsName, numberText(r.count, 3), numberText(r.price), r.party, r.mark});
+    std::cout << table.render() << records.size() << (out ? " stock-out" : " stock-in") << " records, page "
+              << g_records.page << (more ? " (more: --page " + std::to_string(g_records.page + 1) + ")" : "")
+              << '\n';
+    return 0;
+}
+
+int runOrders(Source& source, const Options& options)
+{
+    CheckoutRepository repository(*source.database);
+    const QList<CheckoutOrder> orders = repository.fetchHistory(source.warehouse, g_combination, options.json);
+    if (options.json) {
+        Json list = Json::array();
+        for (const CheckoutOrder& order : orders) {
+            Json lines = Json::array();
+            for (const QVariantMap& line : order.items) {
+                const auto number = [&line](const char* key) {
+                    return NumberText::parseStoredDouble(line.value(QLatin1String(key)).toString());
+                };
+                lines.push_back({{"kind", utf8(line.value(QStringLiteral("goodsKind")).toString())},
+                                 {"name", utf8(line.value(QStringLiteral("goodsName")).toString())},
+                                 {"barcode", utf8(line.value(QStringLiteral("qrCode")).toString())},
+                                 {"count", number("count")},
+                                 {"sellUnitPrice", number("sellUnitPrice")},
+                                 {"discountRate", number("discountRate")},
+                                 {"discountPrice", number("discountPrice")},
+                                 {"lineTotal", number("lineTotal")}});
+            }
+            list.push_back({{"id", utf8(order.id)},
+                            {"time", utf8(order.timeIso)},
+                            {"cancelled", order.isCancelled},
+                            {"totalMoney", order.totalMoney},
+                            {"count", order.count},
+                            {"preferential", order.preferential},
+                            {"discountRate", order.discountRate},
+                            {"actualAmount", order.actualAmount},
+                            {"store", utf8(order.store)},
+                            {"salesman", utf8(order.salesman)},
+                            {"remark", utf8(order.remark)},
+                            {"lines", lines}});
+        }
+        printJson({{"warehouse", source.warehouse}, {"combination", g_combination}, {"orders", list}});
+        return 0;
+    }
+    TextTable table({QStringLiteral("Order"), QStringLiteral("Time"), QStringLiteral("Count"), QStringLiteral("Total"),
+                     QStringLiteral("Received"), QStringLiteral("Store"), QStringLiteral("Salesperson"),
+                     QStringLiteral("State")});
+    table.setRightAligned({2, 3, 4});
+    for (const CheckoutOrder& order : orders) {
+        table.addRow({order.id, order.timeIso, numberText(order.count, 3), numberText(order.totalMoney),
+                      numberText(order.actualAmount), order.store, order.salesman,
+                      order.isCancelled ? QStringLiteral("cancelled") : QStringLiteral("paid")});
+    }
+    std::cout << table.render() << orders.size() << (g_combination ? " combination" : "") << " orders in warehouse "
+              << source.warehouse << '\n';
+    return 0;
+}
+
 int runCheck(Source& source, const Options& options)
 {
     SQLite::Database& db = source.database->open();
@@ -194,6 +433,30 @@ void addReadCommands(CLI::App& cli, Chosen& chosen)
                runInventory, false);
     addCommand(cli, chosen, "summary", "Stock and this month's figures of the warehouse", runSummary, false);
     addCommand(cli, chosen, "warnings", "Goods outside their warning thresholds (warehouse 1)", runWarnings, false);
+    CLI::App* detail = addCommand(cli, chosen, "detail",
+                                  "One goods: its fields and its specifications, batches or serial codes", runDetail,
+                                  false);
+    detail->add_option("kind", g_detail.kind, "Goods kind")->required();
+    detail->add_option("name", g_detail.name, "Goods name")->required();
+
+    CLI::App* records = addCommand(cli, chosen, "records",
+                                   "Stock-in or stock-out records, newest first, 100 a page (archives included)",
+                                   runRecords, false);
+    records->add_option("direction", g_records.direction, "in or out")
+        ->required()
+        ->check(CLI::IsMember({"in", "out"}));
+    records->add_option("--from", g_records.from, "First day, YYYY-MM-DD");
+    records->add_option("--to", g_records.to, "Last day, YYYY-MM-DD");
+    records->add_option("--keyword", g_records.keyword, "Text in name, kind, mark, barcode, tag or party");
+    repeatable(records->add_option("--kind", g_records.kinds, "Only this kind (repeatable)"));
+    repeatable(records->add_option("--name", g_records.names, "Only goods of this name (repeatable)"));
+    repeatable(records->add_option("--party", g_records.parties,
+                                   "Only this supplier (in) or customer (out) (repeatable)"));
+    records->add_option("--page", g_records.page, "Page, from 1")->check(CLI::Range(1, 1000000));
+
+    addCommand(cli, chosen, "orders", "The cashier's orders, newest first (lines with --json)", runOrders, false)
+        ->add_flag("--combination", g_combination, "Combination sales instead of cashier sales");
+
     addCommand(cli, chosen, "check", "Integrity of the file and the stock invariants; exit 1 on a breach", runCheck,
                false)
         ->add_flag("--strict", g_strict, "Warnings fail the check too");

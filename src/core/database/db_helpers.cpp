@@ -290,8 +290,14 @@ Transaction::~Transaction()
     if (m_done)
         return;
     try {
-        m_db.exec("ROLLBACK TO " + m_name);
-        m_db.exec("RELEASE " + m_name);
+        // The outermost one ends the transaction: "ROLLBACK TO" then "RELEASE"
+        // would commit an empty change and still bump the file's change counter.
+        if (m_outermost) {
+            m_db.exec("ROLLBACK");
+        } else {
+            m_db.exec("ROLLBACK TO " + m_name);
+            m_db.exec("RELEASE " + m_name);
+        }
     } catch (const std::exception& error) {
         qCWarning(lcDatabase) << "rollback failed:" << error.what();
     }

@@ -390,12 +390,21 @@ void TestLocalDatabase::unwritableMarkerRollsTheChangeBack()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("FMDB.dirty")));
     int announced = 0;
     database.setOnMarkedDirty([&announced] { ++announced; });
+    const QByteArray before = readAll(database.databasePath());
     {
         Db::Transaction transaction(db);
+        {
+            // A step of the change, done before the whole fails.
+            Db::Transaction step(db);
+            db.exec("insert into storage_1 (BG_goodsName) values ('b')");
+            database.commitChange(step);
+        }
         db.exec("insert into storage_1 (BG_goodsName) values ('a')");
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, database.commitChange(transaction));
     }
     QCOMPARE(count(db, "select count(*) from storage_1"), 0);
+    // Rolled back, not committed empty: not even the header's change counter moves.
+    QVERIFY(readAll(database.databasePath()) == before);
     QCOMPARE(announced, 0);
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, database.markDirtyForUpload());
     QCOMPARE(announced, 0);

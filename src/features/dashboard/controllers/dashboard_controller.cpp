@@ -415,20 +415,7 @@ QCoro::Task<> DashboardController::addStockOut(QString customerName, QString goo
 
 QCoro::Task<> DashboardController::addStockOutFull(StockOutInput input)
 {
-    QList<SpecItem> specs;
-    for (const SpecOutPick& pick : input.specPicks) {
-        SpecItem item;
-        item.color = pick.color;
-        item.size = pick.size;
-        item.count = pick.count;
-        specs.append(item);
-    }
-    QList<FreshBatch> batches;
-    for (const FreshOutPick& pick : input.freshPicks)
-        batches.append(FreshBatch{pick.freshGoodsId, pick.count, {}, {}});
-    WarehouseRepository(m_database->database())
-        .addStockOutDetailed(input.customerName, batches, input.goodsKind, input.goodsName, input.mark, input.count,
-                             input.totalPrice, input.snCodes, specs, m_warehouseId);
+    WarehouseRepository(m_database->database()).addStockOutFull(input, m_warehouseId);
     co_await load(std::nullopt, m_nearExpiryDays, true);
 }
 

@@ -42,17 +42,7 @@ StockInPageController::StockInPageController(QObject* parent) : BookingForm(pare
 
 QString StockInPageController::goodsTypeName() const
 {
-    switch (m_type) {
-    case GoodsType::spec:
-        return QStringLiteral("spec");
-    case GoodsType::date:
-        return QStringLiteral("date");
-    case GoodsType::serial:
-        return QStringLiteral("serial");
-    case GoodsType::normal:
-        break;
-    }
-    return QStringLiteral("normal");
+    return ::goodsTypeName(m_type);
 }
 
 int StockInPageController::decimalPlaces() const

@@ -1517,6 +1517,28 @@ void WarehouseRepository::addStockOut(const QString& customer, const QString& ki
     });
 }
 
+void WarehouseRepository::addStockOutFull(const StockOutInput& input, int warehouseId)
+{
+    if (!input.hasAttributes()) {
+        addStockOut(input.customerName, input.goodsKind, input.goodsName, warehouseId, input.count, input.totalPrice,
+                    input.mark);
+        return;
+    }
+    QList<SpecItem> specs;
+    for (const SpecOutPick& pick : input.specPicks) {
+        SpecItem item;
+        item.color = pick.color;
+        item.size = pick.size;
+        item.count = pick.count;
+        specs.append(item);
+    }
+    QList<FreshBatch> batches;
+    for (const FreshOutPick& pick : input.freshPicks)
+        batches.append(FreshBatch{pick.freshGoodsId, pick.count, {}, {}});
+    addStockOutDetailed(input.customerName, batches, input.goodsKind, input.goodsName, input.mark, input.count,
+                        input.totalPrice, input.snCodes, specs, warehouseId);
+}
+
 void WarehouseRepository::addStockOutDetailed(const QString& customer, const QList<FreshBatch>& batchPicks,
                                               const QString& kind, const QString& name, const QString& mark,
                                               double quantity, double amount, const QStringList& codes,

@@ -88,6 +88,8 @@ public:
     void addStockOutDetailed(const QString& customer, const QList<FreshBatch>& batchPicks, const QString& kind,
                              const QString& name, const QString& mark, double quantity, double amount,
                              const QStringList& codes, const QList<SpecItem>& specPicks, int warehouseId);
+    // What the stock-out dialog returns: detailed with its picks, else plain.
+    void addStockOutFull(const StockOutInput& input, int warehouseId);
 
     // Records and statistics. Record pages run over the main database and then
     // the archives, newest archive first, as one list; 100 records a page

@@ -16,6 +16,21 @@ bool isYesFlag(const QString& text)
     return text == QLatin1String("yes") || text == QLatin1String("1");
 }
 
+QString goodsTypeName(GoodsType type)
+{
+    switch (type) {
+    case GoodsType::spec:
+        return QStringLiteral("spec");
+    case GoodsType::date:
+        return QStringLiteral("date");
+    case GoodsType::serial:
+        return QStringLiteral("serial");
+    case GoodsType::normal:
+        break;
+    }
+    return QStringLiteral("normal");
+}
+
 QString joinSpecLabel(const QString& color, const QString& size, const QString& separator)
 {
     if (color.isEmpty())

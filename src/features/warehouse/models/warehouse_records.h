@@ -12,6 +12,9 @@
 
 enum class GoodsType { normal, spec, date, serial };
 
+// "normal", "spec", "date", "serial".
+QString goodsTypeName(GoodsType type);
+
 // A stored yes/no flag: "yes" or "1" read as yes.
 bool isYesFlag(const char* text);
 bool isYesFlag(const QString& text);
