@@ -320,6 +320,27 @@ private slots:
         QCOMPARE(before["goods"].toArray().at(0)["name"].toString(), QStringLiteral("火柴"));
     }
 
+    void restoreIntoANewDirectory()
+    {
+        const QString backup = m_dir.filePath("shop.hzt");
+        QCOMPARE(cli({"--data", m_dir.path(), "backup", backup}).exitCode, 0);
+        const QString junk = m_dir.filePath("junk.hzt");
+        TestSupport::writeAll(junk, QByteArray(4096, 'x'));
+
+        // A refused restore leaves the new directory as empty as it was.
+        QTemporaryDir fresh;
+        QCOMPARE(cli({"--data", fresh.path(), "restore", junk}).exitCode, 2);
+        QCOMPARE(QDir(fresh.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+        const Run restored = cli({"--data", fresh.path(), "--json", "restore", backup});
+        QCOMPARE(restored.exitCode, 0);
+        QVERIFY(QJsonDocument::fromJson(restored.out.toUtf8()).object()["kept"].isNull());
+        QCOMPARE(jsonOf({"--data", fresh.path(), "--json", "inventory"}),
+                 jsonOf({"--data", m_dir.path(), "--json", "inventory"}));
+        QVERIFY(QDir(fresh.path()).entryList({"FMDB.local-*.db"}, QDir::Files).isEmpty());
+        QVERIFY(QFile::exists(QDir(fresh.path()).filePath(LocalDatabase::kDirtyFileName)));
+    }
+
     void backupUsesTheShopsKey()
     {
         const QByteArray setting = R"({"keyText":"our-own-key-0123456789"})";

@@ -50,9 +50,13 @@ void printJson(const Json& json)
 }
 
 CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
-                     std::function<int(Source&, const Options&)> run, bool writes)
+                     std::function<int(Source&, const Options&)> run, bool writes, bool startsDatabase)
 {
-    return addCommandWritingWhen(cli, chosen, name, help, std::move(run), [writes] { return writes; });
+    CLI::App* sub = cli.add_subcommand(name, help);
+    sub->callback([&chosen, run = std::move(run), writes, startsDatabase] {
+        chosen = Command{run, writes, startsDatabase};
+    });
+    return sub;
 }
 
 CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
@@ -68,8 +72,9 @@ CLI::Option* repeatable(CLI::Option* option)
     return option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
 }
 
-Source openSource(const Options& options, bool writes)
+Source openSource(const Options& options, const Command& command)
 {
+    const bool writes = command.writes;
     Source source;
     source.nearExpiryDays = AppSettingsModel(QString()).nearExpiryDays();
     QString file;
@@ -84,7 +89,8 @@ Source openSource(const Options& options, bool writes)
             throw UsageError("no such support directory: " + utf8(source.supportDirectory));
         file = source.supportDirectory + QLatin1Char('/') + LocalDatabase::kDatabaseFileName;
     }
-    if (!QFileInfo(file).isFile())
+    source.startedEmpty = command.startsDatabase && !QFileInfo::exists(file);
+    if (!QFileInfo(file).isFile() && !source.startedEmpty)
         throw UsageError("no database file at " + utf8(file));
 
     if (options.warehouse != 0) {

@@ -54,11 +54,15 @@ struct Source {
     std::unique_ptr<LocalDatabase> database;
     int warehouse = 1;
     int nearExpiryDays = 0;
+    // The database did not exist and was started empty for this command.
+    bool startedEmpty = false;
 };
 
 struct Command {
     std::function<int(Source&, const Options&)> run;
     bool writes = false;
+    // Runs on a support directory without a database too (restore): it is started empty first.
+    bool startsDatabase = false;
 };
 
 // Each file of commands adds its subcommands to `cli`; the one the user names
@@ -70,7 +74,7 @@ void addFileCommands(CLI::App& cli, Chosen& chosen);
 
 // Registers a subcommand whose callback chooses `run`.
 CLI::App* addCommand(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
-                     std::function<int(Source&, const Options&)> run, bool writes);
+                     std::function<int(Source&, const Options&)> run, bool writes, bool startsDatabase = false);
 // The same for a command that writes in some forms only ("import --dry-run"
 // reads): `writes` is asked once the command's options are parsed.
 CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name, const char* help,
@@ -80,7 +84,7 @@ CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name,
 // leaves "in" to the command.
 CLI::Option* repeatable(CLI::Option* option);
 
-Source openSource(const Options& options, bool writes);
+Source openSource(const Options& options, const Command& command);
 
 // The goods type of its name (goodsTypeName).
 std::optional<GoodsType> goodsTypeFromName(const QString& name);

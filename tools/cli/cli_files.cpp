@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -407,6 +408,17 @@ int runBackup(Source& source, const Options& options)
 
 int runRestore(Source& source, const Options& options)
 {
+    // A support directory without a database got an empty one to restore into:
+    // it goes again unless the restore takes its place.
+    bool restored = false;
+    const auto dropStarted = qScopeGuard([&] {
+        if (!source.startedEmpty || restored)
+            return;
+        const QString path = source.database->databasePath();
+        source.database->close();
+        for (const QString& suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
+    });
     if (signedInAsClerk(source.supportDirectory))
         return refuseClerk("Staff accounts cannot restore warehouse data.",
                            QStringLiteral("店员账号没有权限恢复仓库数据！"));
@@ -420,11 +432,17 @@ int runRestore(Source& source, const Options& options)
                          + "); the database is unchanged");
     if (!result.ok())
         throw std::runtime_error(utf8(result.errorEn) + " (" + utf8(result.error) + ")");
+    restored = true;
+    // Nothing was there before: the empty start is not worth keeping.
+    const bool keptSomething = !source.startedEmpty || !QFile::remove(result.keptPath);
     if (options.json) {
-        printJson({{"restored", utf8(file)}, {"kept", utf8(result.keptPath)}});
+        printJson({{"restored", utf8(file)}, {"kept", keptSomething ? Json(utf8(result.keptPath)) : Json(nullptr)}});
         return kExitOk;
     }
-    std::cout << "备份已恢复，原数据库已另存为 " << utf8(nativePath(result.keptPath)) << '\n';
+    if (keptSomething)
+        std::cout << "备份已恢复，原数据库已另存为 " << utf8(nativePath(result.keptPath)) << '\n';
+    else
+        std::cout << "备份已恢复" << '\n';
     return kExitOk;
 }
 
@@ -460,7 +478,7 @@ void addFileCommands(CLI::App& cli, Chosen& chosen)
 
     CLI::App* restore = addCommand(cli, chosen, "restore",
                                    "Replace the database with a backup's (the current one is kept aside)",
-                                   runRestore, true);
+                                   runRestore, true, true);
     restore->add_option("FILE", g_args.file, "The backup to restore")->required();
 }
 

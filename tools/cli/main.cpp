@@ -60,7 +60,7 @@ int main(int argc, char** argv)
         return kExitBadInput;
 
     try {
-        Source source = openSource(options, chosen->writes);
+        Source source = openSource(options, *chosen);
         return chosen->run(source, options);
     } catch (const UsageError& e) {
         std::cerr << "stockmere-cli: " << e.what() << '\n';
