@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <optional>
 
 // The floating message at the bottom of the window: one at a time, 2 s.
 class AppToast : public QObject {
@@ -23,7 +26,13 @@ public:
 
     // Replaces any current message; blank texts and messages before the
     // window exists show nothing.
+    // While a notice shows, the message waits for its end instead.
     Q_INVOKABLE void show(const QString& text, int durationMs = kDefaultDurationMs);
+    // A message the user must get to read (the name of a kept copy): nothing
+    // replaces it before its time. What comes meanwhile waits: notices in their
+    // order, then the latest ordinary message.
+    Q_INVOKABLE void showNotice(const QString& text, int durationMs = kDefaultDurationMs);
+    // Ends the current message; the next waiting one shows.
     Q_INVOKABLE void hide();
 
 signals:
@@ -31,7 +40,17 @@ signals:
     void hostReadyChanged();
 
 private:
+    struct Message {
+        QString text;
+        int durationMs = kDefaultDurationMs;
+    };
+    void display(const Message& message, bool notice);
+    bool noticeShowing() const { return m_notice && visible(); }
+
     QString m_text;
     bool m_hostReady = false;
+    bool m_notice = false;
+    QList<Message> m_waitingNotices;
+    std::optional<Message> m_waitingMessage;
     QTimer m_timer;
 };

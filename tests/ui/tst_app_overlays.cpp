@@ -13,6 +13,9 @@ private slots:
     void loadingSafetyTimerRemovesAForgottenOverlay();
     void toastTrimsReplacesAndExpires();
     void toastBeforeTheWindowShowsNothing();
+    void noticesAreNeverCutShort_data();
+    void noticesAreNeverCutShort();
+    void noticeEndsByItselfAndTheWaitingMessageFollows();
 };
 
 void TestAppOverlays::loadingBeforeTheWindowShowsNothing()
@@ -70,6 +73,58 @@ void TestAppOverlays::toastBeforeTheWindowShowsNothing()
     AppToast toast;
     toast.show(QStringLiteral("message"));
     QVERIFY(!toast.visible());
+}
+
+void TestAppOverlays::noticesAreNeverCutShort_data()
+{
+    // Each step shows a notice ("!text") or an ordinary message ("text"); then the
+    // texts shown one after another as each message ends.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a message waits for a notice") << QStringList{"!kept", "updated"} << QStringList{"kept", "updated"};
+    QTest::newRow("notices wait in order") << QStringList{"!one", "!two"} << QStringList{"one", "two"};
+    QTest::newRow("only the latest message waits")
+        << QStringList{"!kept", "updated", "uploaded"} << QStringList{"kept", "uploaded"};
+    QTest::newRow("notices before the waiting message")
+        << QStringList{"!one", "updated", "!two"} << QStringList{"one", "two", "updated"};
+    QTest::newRow("a notice replaces a message at once") << QStringList{"updated", "!kept"} << QStringList{"kept"};
+    QTest::newRow("messages replace each other") << QStringList{"updated", "uploaded"} << QStringList{"uploaded"};
+}
+
+void TestAppOverlays::noticesAreNeverCutShort()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, shown);
+    AppToast toast;
+    toast.setHostReady(true);
+    for (const QString& step : steps) {
+        if (step.startsWith(QLatin1Char('!')))
+            toast.showNotice(step.mid(1), 6000);
+        else
+            toast.show(step);
+    }
+    QStringList seen;
+    for (int i = 0; i < 10 && toast.visible(); ++i) {
+        seen << toast.text();
+        toast.hide();
+    }
+    QCOMPARE(seen, shown);
+    QVERIFY(!toast.visible());
+}
+
+void TestAppOverlays::noticeEndsByItselfAndTheWaitingMessageFollows()
+{
+    AppToast toast;
+    toast.setHostReady(true);
+    toast.showNotice(QStringLiteral("kept as FMDB.local-1.db"), 50);
+    toast.show(QStringLiteral("团队数据已更新"), 50);
+    QCOMPARE(toast.text(), QStringLiteral("kept as FMDB.local-1.db"));
+    QTRY_COMPARE_WITH_TIMEOUT(toast.text(), QStringLiteral("团队数据已更新"), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!toast.visible(), 2000);
+    // Nothing waits any more: a message replaces a message again.
+    toast.show(QStringLiteral("a"));
+    toast.show(QStringLiteral("b"));
+    QCOMPARE(toast.text(), QStringLiteral("b"));
 }
 
 QTEST_GUILESS_MAIN(TestAppOverlays)

@@ -68,8 +68,13 @@ struct SoakDevice {
         app->toast.setHostReady(true);
         QObject::connect(&app->toast, &AppToast::changed, &app->toast, [this] {
             static const QRegularExpression named(QStringLiteral("(\\S+\\.db)$"));
-            const auto match = named.match(app->toast.text());
-            if (match.hasMatch() && !app->toast.text().isEmpty())
+            const QString text = app->toast.text();
+            // A notice another message replaced before its time was never read.
+            if (named.match(shown).hasMatch() && !text.isEmpty() && text != shown)
+                cutShort.append(shown + QStringLiteral(" ← ") + text);
+            shown = text;
+            const auto match = named.match(text);
+            if (match.hasMatch())
                 toldKept.append(QDir(this->dir.path()).filePath(match.captured(1)));
         });
         QObject::connect(&app->dataSync, &DataSyncService::localChangesKept, &app->toast,
@@ -105,6 +110,8 @@ struct SoakDevice {
     std::unique_ptr<AppContext> app;
     QStringList toldKept;
     QStringList keptSignals;
+    QString shown;
+    QStringList cutShort;
     int uploads = 0;
 };
 
@@ -374,6 +381,11 @@ void TestSyncSoak::twoDevicesLoseNothing()
                                                                                  : 700 + int(m_random.bounded(800)));
     }
     QVERIFY(syncUntilQuiet());
+    // The messages still showing or waiting run their course.
+    for (SoakDevice* device : devices) {
+        for (int i = 0; i < 1000 && device->app->toast.visible(); ++i)
+            device->app->toast.hide();
+    }
 
     QTemporaryDir work;
     const QString team = downloadTeamCopy(work.path());
@@ -397,6 +409,7 @@ void TestSyncSoak::twoDevicesLoseNothing()
     int conflicts = 0;
     QHash<QString, QSet<QString>> kept; // by device
     for (SoakDevice* device : devices) {
+        QVERIFY2(device->cutShort.isEmpty(), qPrintable(device->cutShort.join('\n')));
         // Every copy kept was named to the user, and only those count.
         QStringList told, signalled;
         for (const QString& file : device->toldKept)
