@@ -3,7 +3,7 @@
 AppToast::AppToast(QObject* parent) : QObject(parent)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &AppToast::hide);
+    connect(&m_timer, &QTimer::timeout, this, &AppToast::expire);
 }
 
 void AppToast::setHostReady(bool ready)
@@ -48,6 +48,17 @@ void AppToast::display(const Message& message, bool notice)
 
 void AppToast::hide()
 {
+    if (noticeShowing())
+        return;
+    m_timer.stop();
+    if (m_text.isEmpty())
+        return;
+    m_text.clear();
+    emit changed();
+}
+
+void AppToast::expire()
+{
     m_timer.stop();
     m_notice = false;
     if (!m_text.isEmpty()) {
@@ -61,4 +72,14 @@ void AppToast::hide()
         m_waitingMessage.reset();
         display(next, false);
     }
+}
+
+QStringList AppToast::waiting() const
+{
+    QStringList texts;
+    for (const Message& message : m_waitingNotices)
+        texts << message.text;
+    if (m_waitingMessage)
+        texts << m_waitingMessage->text;
+    return texts;
 }

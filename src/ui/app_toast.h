@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <optional>
@@ -32,8 +33,10 @@ public:
     // replaces it before its time. What comes meanwhile waits: notices in their
     // order, then the latest ordinary message.
     Q_INVOKABLE void showNotice(const QString& text, int durationMs = kDefaultDurationMs);
-    // Ends the current message; the next waiting one shows.
+    // Ends the current message; a notice keeps its time.
     Q_INVOKABLE void hide();
+    // The messages waiting for a notice to end, in the order they will show.
+    QStringList waiting() const;
 
 signals:
     void changed();
@@ -45,6 +48,8 @@ private:
         int durationMs = kDefaultDurationMs;
     };
     void display(const Message& message, bool notice);
+    // The current message's time is over: the next waiting one shows.
+    void expire();
     bool noticeShowing() const { return m_notice && visible(); }
 
     QString m_text;

@@ -15,7 +15,6 @@ private slots:
     void toastBeforeTheWindowShowsNothing();
     void noticesAreNeverCutShort_data();
     void noticesAreNeverCutShort();
-    void noticeEndsByItselfAndTheWaitingMessageFollows();
 };
 
 void TestAppOverlays::loadingBeforeTheWindowShowsNothing()
@@ -78,53 +77,54 @@ void TestAppOverlays::toastBeforeTheWindowShowsNothing()
 void TestAppOverlays::noticesAreNeverCutShort_data()
 {
     // Each step shows a notice ("!text") or an ordinary message ("text"); then the
-    // texts shown one after another as each message ends.
+    // texts that show, one after another, until the last has ended.
     QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("waiting");
     QTest::addColumn<QStringList>("shown");
-    QTest::newRow("a message waits for a notice") << QStringList{"!kept", "updated"} << QStringList{"kept", "updated"};
-    QTest::newRow("notices wait in order") << QStringList{"!one", "!two"} << QStringList{"one", "two"};
+    QTest::newRow("a message waits for a notice")
+        << QStringList{"!kept", "updated"} << QStringList{"updated"} << QStringList{"kept", "updated"};
+    QTest::newRow("notices wait in order") << QStringList{"!one", "!two"} << QStringList{"two"} << QStringList{"one", "two"};
     QTest::newRow("only the latest message waits")
-        << QStringList{"!kept", "updated", "uploaded"} << QStringList{"kept", "uploaded"};
+        << QStringList{"!kept", "updated", "uploaded"} << QStringList{"uploaded"} << QStringList{"kept", "uploaded"};
     QTest::newRow("notices before the waiting message")
-        << QStringList{"!one", "updated", "!two"} << QStringList{"one", "two", "updated"};
-    QTest::newRow("a notice replaces a message at once") << QStringList{"updated", "!kept"} << QStringList{"kept"};
-    QTest::newRow("messages replace each other") << QStringList{"updated", "uploaded"} << QStringList{"uploaded"};
+        << QStringList{"!one", "updated", "!two"} << QStringList{"two", "updated"} << QStringList{"one", "two", "updated"};
+    QTest::newRow("hiding ends a message, never a notice")
+        << QStringList{"!kept", "-", "updated", "-"} << QStringList{"updated"} << QStringList{"kept", "updated"};
+    QTest::newRow("a notice replaces a message at once")
+        << QStringList{"updated", "!kept"} << QStringList{} << QStringList{"updated", "kept"};
+    QTest::newRow("messages replace each other")
+        << QStringList{"updated", "-", "uploaded"} << QStringList{} << QStringList{"updated", "uploaded"};
 }
 
 void TestAppOverlays::noticesAreNeverCutShort()
 {
     QFETCH(QStringList, steps);
+    QFETCH(QStringList, waiting);
     QFETCH(QStringList, shown);
     AppToast toast;
     toast.setHostReady(true);
-    for (const QString& step : steps) {
-        if (step.startsWith(QLatin1Char('!')))
-            toast.showNotice(step.mid(1), 6000);
-        else
-            toast.show(step);
-    }
     QStringList seen;
-    for (int i = 0; i < 10 && toast.visible(); ++i) {
+    QStringList cut;
+    connect(&toast, &AppToast::changed, &toast, [&] {
+        if (!seen.isEmpty() && !toast.text().isEmpty() && toast.text() != seen.last() && seen.last() != QString())
+            cut << seen.last();
         seen << toast.text();
-        toast.hide();
+    });
+    for (const QString& step : steps) {
+        if (step == QLatin1String("-"))
+            toast.hide();
+        else if (step.startsWith(QLatin1Char('!')))
+            toast.showNotice(step.mid(1), 20);
+        else
+            toast.show(step, 20);
     }
+    QCOMPARE(toast.waiting(), waiting);
+    QTRY_VERIFY_WITH_TIMEOUT(!toast.visible() && toast.waiting().isEmpty(), 5000);
+    seen.removeAll(QString());
     QCOMPARE(seen, shown);
-    QVERIFY(!toast.visible());
-}
-
-void TestAppOverlays::noticeEndsByItselfAndTheWaitingMessageFollows()
-{
-    AppToast toast;
-    toast.setHostReady(true);
-    toast.showNotice(QStringLiteral("kept as FMDB.local-1.db"), 50);
-    toast.show(QStringLiteral("团队数据已更新"), 50);
-    QCOMPARE(toast.text(), QStringLiteral("kept as FMDB.local-1.db"));
-    QTRY_COMPARE_WITH_TIMEOUT(toast.text(), QStringLiteral("团队数据已更新"), 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(!toast.visible(), 2000);
-    // Nothing waits any more: a message replaces a message again.
-    toast.show(QStringLiteral("a"));
-    toast.show(QStringLiteral("b"));
-    QCOMPARE(toast.text(), QStringLiteral("b"));
+    // Only ordinary messages were ever replaced while showing.
+    for (const QString& text : cut)
+        QVERIFY2(!steps.contains(QLatin1Char('!') + text), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestAppOverlays)

@@ -67,15 +67,13 @@ struct SoakDevice {
         // Messages shown to the user: the kept copies are named there.
         app->toast.setHostReady(true);
         QObject::connect(&app->toast, &AppToast::changed, &app->toast, [this] {
-            static const QRegularExpression named(QStringLiteral("(\\S+\\.db)$"));
             const QString text = app->toast.text();
             // A notice another message replaced before its time was never read.
-            if (named.match(shown).hasMatch() && !text.isEmpty() && text != shown)
+            if (!keptFileNamedIn(shown).isEmpty() && !text.isEmpty() && text != shown)
                 cutShort.append(shown + QStringLiteral(" ← ") + text);
             shown = text;
-            const auto match = named.match(text);
-            if (match.hasMatch())
-                toldKept.append(QDir(this->dir.path()).filePath(match.captured(1)));
+            if (const QString file = keptFileNamedIn(text); !file.isEmpty())
+                toldKept.append(file);
         });
         QObject::connect(&app->dataSync, &DataSyncService::localChangesKept, &app->toast,
                          [this](const QString& path) { keptSignals.append(path); });
@@ -91,6 +89,14 @@ struct SoakDevice {
     }
 
     QString managerId() const { return app->authModel.managerId(); }
+
+    // The kept copy a message names, in this device's support directory; "" for other messages.
+    QString keptFileNamedIn(const QString& text) const
+    {
+        static const QRegularExpression named(QStringLiteral("(\\S+\\.db)$"));
+        const auto match = named.match(text);
+        return match.hasMatch() ? QDir(dir.path()).filePath(match.captured(1)) : QString();
+    }
 
     // The dashboard's refresh, left running as the dashboard leaves it.
     void refresh()
@@ -381,10 +387,12 @@ void TestSyncSoak::twoDevicesLoseNothing()
                                                                                  : 700 + int(m_random.bounded(800)));
     }
     QVERIFY(syncUntilQuiet());
-    // The messages still showing or waiting run their course.
+    // Notices still waiting for the one on screen are told too: each shows in full.
     for (SoakDevice* device : devices) {
-        for (int i = 0; i < 1000 && device->app->toast.visible(); ++i)
-            device->app->toast.hide();
+        for (const QString& text : device->app->toast.waiting()) {
+            if (const QString file = device->keptFileNamedIn(text); !file.isEmpty())
+                device->toldKept.append(file);
+        }
     }
 
     QTemporaryDir work;
