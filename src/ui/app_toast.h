@@ -8,7 +8,8 @@
 
 #include <optional>
 
-// The floating message at the bottom of the window: one at a time, 2 s.
+// The floating message at the bottom of the window: one at a time, 2 s; a new
+// message replaces the current one, except a notice (see showNotice).
 class AppToast : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString text READ text NOTIFY changed)
