@@ -121,6 +121,18 @@ struct SoakDevice {
     int uploads = 0;
 };
 
+// Uploads the network dropped, as the transfer log tells them.
+QtMessageHandler g_previousHandler = nullptr;
+int g_droppedUploads = 0;
+
+void countDroppedUploads(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "stockmere.transfer") == 0
+        && message.startsWith(QLatin1String("upload failed")))
+        ++g_droppedUploads;
+    g_previousHandler(type, context, message);
+}
+
 struct Change {
     QString mark;
     QString device;
@@ -134,6 +146,7 @@ class TestSyncSoak : public QObject {
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void twoDevicesLoseNothing();
 
 private:
@@ -163,6 +176,12 @@ void TestSyncSoak::initTestCase()
     // One line per request would bury the figures of a long run.
     QLoggingCategory::setFilterRules(QStringLiteral("stockmere.api.debug=false\nstockmere.router.info=false"));
     qInfo().noquote() << "soak seed" << seed;
+    g_previousHandler = qInstallMessageHandler(countDroppedUploads);
+}
+
+void TestSyncSoak::cleanupTestCase()
+{
+    qInstallMessageHandler(g_previousHandler);
 }
 
 void TestSyncSoak::setUpTeam()
@@ -369,6 +388,11 @@ void TestSyncSoak::twoDevicesLoseNothing()
     running.start();
     while (running.elapsed() < seconds * 1000LL) {
         SoakDevice& device = *devices[m_random.bounded(2)];
+        // Now and then the network drops an upload midway: the server may or may not
+        // have the copy, and the device never hears its answer.
+        const bool cut = m_random.bounded(100) < 10;
+        device.app->downloads.setUploadTimeout(cut ? std::chrono::milliseconds(1 + m_random.bounded(60))
+                                                   : std::chrono::milliseconds(DownloadService::kUploadTimeout));
         const int roll = m_random.bounded(100);
         if (roll < 50) {
             for (int i = 0, burst = 1 + m_random.bounded(3); i < burst; ++i)
@@ -386,6 +410,8 @@ void TestSyncSoak::twoDevicesLoseNothing()
         TestSupport::settle(pause < 50 ? int(m_random.bounded(100)) : pause < 85 ? 100 + int(m_random.bounded(600))
                                                                                  : 700 + int(m_random.bounded(800)));
     }
+    for (SoakDevice* device : devices)
+        device->app->downloads.setUploadTimeout(DownloadService::kUploadTimeout);
     QVERIFY(syncUntilQuiet());
     // Notices still waiting for the one on screen are told too: each shows in full.
     for (SoakDevice* device : devices) {
@@ -443,7 +469,7 @@ void TestSyncSoak::twoDevicesLoseNothing()
             lost << change.mark + QStringLiteral(" (") + change.what + QLatin1Char(')');
     }
     qInfo().noquote() << QStringLiteral("soak: %1 s: changes %2, in the team copy %3, in kept copies %4, lost %5, "
-                                        "conflicts %6, automatic uploads %7, refused bookings %8")
+                                        "conflicts %6, automatic uploads %7, uploads dropped %8, refused bookings %9")
                              .arg(seconds)
                              .arg(m_ledger.size())
                              .arg(teamCount)
@@ -451,6 +477,7 @@ void TestSyncSoak::twoDevicesLoseNothing()
                              .arg(lost.size())
                              .arg(conflicts)
                              .arg(m_manager->uploads + m_clerk->uploads)
+                             .arg(g_droppedUploads)
                              .arg(m_refused);
     QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("lost: ") + lost.mid(0, 20).join(", ")));
     QVERIFY(!m_ledger.isEmpty());
