@@ -98,10 +98,14 @@ struct SoakDevice {
         return match.hasMatch() ? QDir(dir.path()).filePath(match.captured(1)) : QString();
     }
 
-    // The dashboard's refresh, left running as the dashboard leaves it.
+    // The dashboard's refresh, left running and then reported as the dashboard does.
     void refresh()
     {
-        QCoro::connect(app->dataSync.refreshAll(managerId()), &app->toast, [](DbSyncResult) {});
+        QCoro::connect(app->dataSync.refreshAll(managerId()), &app->toast, [this](DbSyncResult result) {
+            app->toast.show(result == DbSyncResult::Updated  ? QStringLiteral("团队数据已更新！")
+                            : result == DbSyncResult::Failed ? QStringLiteral("团队数据更新失败")
+                                                             : QStringLiteral("已刷新"));
+        });
     }
 
     // A page pushed or popped: the wired check for a newer team copy runs.
