@@ -77,19 +77,20 @@ void AppContext::wireSync()
     });
     QObject::connect(&dataSync, &DataSyncService::uploaded, &toast,
                      [this] { toast.show(QStringLiteral("团队数据上传成功")); });
+    // The name of a kept copy is told once: no later message may cover it.
     QObject::connect(&dataSync, &DataSyncService::localChangesKept, &toast, [this](const QString& path) {
-        toast.show(AppStrings::of(localeModel.locale())
-                       .text(QStringLiteral("团队数据已替换本机未上传的修改，本机修改已另存为 %1"),
-                             QStringLiteral("The team's data replaced changes not yet uploaded; they were kept as %1"))
-                       .arg(QFileInfo(path).fileName()),
-                   6000);
+        toast.showNotice(AppStrings::of(localeModel.locale())
+                             .text(QStringLiteral("团队数据已替换本机未上传的修改，本机修改已另存为 %1"),
+                                   QStringLiteral("The team's data replaced changes not yet uploaded; they were kept as %1"))
+                             .arg(QFileInfo(path).fileName()),
+                         6000);
     });
     QObject::connect(&dataSync, &DataSyncService::accountDataSetAside, &toast, [this](const QString& path) {
-        toast.show(AppStrings::of(localeModel.locale())
-                       .text(QStringLiteral("上一个账号的数据已另存为 %1"),
-                             QStringLiteral("The previous account's data was kept as %1"))
-                       .arg(QFileInfo(path).fileName()),
-                   6000);
+        toast.showNotice(AppStrings::of(localeModel.locale())
+                             .text(QStringLiteral("上一个账号的数据已另存为 %1"),
+                                   QStringLiteral("The previous account's data was kept as %1"))
+                             .arg(QFileInfo(path).fileName()),
+                         6000);
     });
     if (authModel.signedIn())
         dataSync.adoptAccount(authModel.managerId());

@@ -13,6 +13,8 @@ private slots:
     void loadingSafetyTimerRemovesAForgottenOverlay();
     void toastTrimsReplacesAndExpires();
     void toastBeforeTheWindowShowsNothing();
+    void noticesAreNeverCutShort_data();
+    void noticesAreNeverCutShort();
 };
 
 void TestAppOverlays::loadingBeforeTheWindowShowsNothing()
@@ -70,6 +72,59 @@ void TestAppOverlays::toastBeforeTheWindowShowsNothing()
     AppToast toast;
     toast.show(QStringLiteral("message"));
     QVERIFY(!toast.visible());
+}
+
+void TestAppOverlays::noticesAreNeverCutShort_data()
+{
+    // Each step shows a notice ("!text") or an ordinary message ("text"); then the
+    // texts that show, one after another, until the last has ended.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("waiting");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("a message waits for a notice")
+        << QStringList{"!kept", "updated"} << QStringList{"updated"} << QStringList{"kept", "updated"};
+    QTest::newRow("notices wait in order") << QStringList{"!one", "!two"} << QStringList{"two"} << QStringList{"one", "two"};
+    QTest::newRow("only the latest message waits")
+        << QStringList{"!kept", "updated", "uploaded"} << QStringList{"uploaded"} << QStringList{"kept", "uploaded"};
+    QTest::newRow("notices before the waiting message")
+        << QStringList{"!one", "updated", "!two"} << QStringList{"two", "updated"} << QStringList{"one", "two", "updated"};
+    QTest::newRow("hiding ends a message, never a notice")
+        << QStringList{"!kept", "-", "updated", "-"} << QStringList{"updated"} << QStringList{"kept", "updated"};
+    QTest::newRow("a notice replaces a message at once")
+        << QStringList{"updated", "!kept"} << QStringList{} << QStringList{"updated", "kept"};
+    QTest::newRow("messages replace each other")
+        << QStringList{"updated", "-", "uploaded"} << QStringList{} << QStringList{"updated", "uploaded"};
+}
+
+void TestAppOverlays::noticesAreNeverCutShort()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, waiting);
+    QFETCH(QStringList, shown);
+    AppToast toast;
+    toast.setHostReady(true);
+    QStringList seen;
+    QStringList cut;
+    connect(&toast, &AppToast::changed, &toast, [&] {
+        if (!seen.isEmpty() && !toast.text().isEmpty() && toast.text() != seen.last() && seen.last() != QString())
+            cut << seen.last();
+        seen << toast.text();
+    });
+    for (const QString& step : steps) {
+        if (step == QLatin1String("-"))
+            toast.hide();
+        else if (step.startsWith(QLatin1Char('!')))
+            toast.showNotice(step.mid(1), 20);
+        else
+            toast.show(step, 20);
+    }
+    QCOMPARE(toast.waiting(), waiting);
+    QTRY_VERIFY_WITH_TIMEOUT(!toast.visible() && toast.waiting().isEmpty(), 5000);
+    seen.removeAll(QString());
+    QCOMPARE(seen, shown);
+    // Only ordinary messages were ever replaced while showing.
+    for (const QString& text : cut)
+        QVERIFY2(!steps.contains(QLatin1Char('!') + text), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestAppOverlays)

@@ -23,7 +23,8 @@ Item {
         database: AppDatabase
         authModel: AuthModel
         dataSync: DataSyncService
-        onToastRequested: (zh, en) => AppToast.show(AppStrings.text(zh, en), 3000)
+        // The outcome of a backup or restore, and where the previous database went: never covered.
+        onToastRequested: (zh, en) => AppToast.showNotice(AppStrings.text(zh, en), 3000)
         onClerkRefused: clerkNotice.open()
         onClerkRestoreRefused: clerkRestoreNotice.open()
         onSaveLocationRequested: saveDialog.open()
