@@ -110,6 +110,9 @@ private:
     QString m_journal;
     Ledger m_ledger;
     qint64 m_bookings = 0;
+    // Kills that landed inside a booking, and how many of those had committed.
+    int m_midBooking = 0;
+    int m_committedUnreported = 0;
 };
 
 void CrashSafetyTest::initTestCase()
@@ -286,6 +289,7 @@ QStringList CrashSafetyTest::checkUnreportedRows(SQLite::Database& db, const QLi
     QStringList pendingGoods;
     if (pending && pending->op != QLatin1String("move"))
         pendingGoods = pending->rest;
+    bool committed = false;
     for (auto& [label, seen] : m_ledger.seen) {
         SQLite::Statement rows(db, "select rowid, BG_goodsKind, BG_goodsName from " + recordTable(label)
                                        + " where rowid > ? order by rowid");
@@ -296,6 +300,7 @@ QStringList CrashSafetyTest::checkUnreportedRows(SQLite::Database& db, const QLi
             if (reported.count({label, rowId}))
                 continue;
             const QString goods = key(text(rows.getColumn(1)), text(rows.getColumn(2)));
+            committed = true;
             if (!pendingGoods.contains(goods))
                 problems.append(QStringLiteral("record %1 #%2 of %3 belongs to no booking").arg(label).arg(rowId).arg(goods));
         }
@@ -317,6 +322,8 @@ QStringList CrashSafetyTest::checkUnreportedRows(SQLite::Database& db, const QLi
                 problems.append(QStringLiteral("order %1 in warehouse %2 belongs to no sale").arg(id).arg(w));
         }
     }
+    if (committed)
+        ++m_committedUnreported;
     return problems;
 }
 
@@ -374,6 +381,7 @@ QStringList CrashSafetyTest::reconcile(SQLite::Database& db, const Line* pending
         if (matches) {
             for (const auto& [at, diff] : whole)
                 m_ledger.moved[at] += diff;
+            ++m_committedUnreported;
             return {};
         }
     }
@@ -431,6 +439,8 @@ QStringList CrashSafetyTest::checkRound(const QList<Line>& lines)
     const Line* pending = nullptr;
     if (!lines.isEmpty() && lines.last().word == QLatin1String("begin"))
         pending = &lines.last();
+    if (pending)
+        ++m_midBooking;
 
     QStringList problems;
     // Read-write, as the next start opens it: a hot journal is rolled back here.
@@ -502,11 +512,14 @@ void CrashSafetyTest::killedBookingsLeaveWholeData()
                             + problems.join(QStringLiteral("\n  ")));
         }
     }
-    qInfo().noquote() << QStringLiteral("kills survived: %1 of %2; failed rounds: %3; bookings reported: %4; %5 s")
+    qInfo().noquote() << QStringLiteral("kills survived: %1 of %2; failed rounds: %3; bookings reported: %4; "
+                                        "kills inside a booking: %5 (committed but unreported: %6); %7 s")
                              .arg(survived)
                              .arg(rounds)
                              .arg(failures.size())
                              .arg(m_bookings)
+                             .arg(m_midBooking)
+                             .arg(m_committedUnreported)
                              .arg(clock.elapsed() / 1000.0, 0, 'f', 1);
     QVERIFY2(m_bookings > 0, "the child never got to book");
     QVERIFY2(failures.isEmpty(), qPrintable(failures.mid(0, 5).join(QLatin1Char('\n'))));
