@@ -396,22 +396,27 @@ QStringList CrashSafetyTest::reconcile(SQLite::Database& db, const Line* pending
 
 QStringList CrashSafetyTest::checkOrders(SQLite::Database& db)
 {
+    // Sets, not a correlated query: the line table has no index on its order id.
+    const auto ids = [&db](const std::string& sql) {
+        std::set<QString> out;
+        SQLite::Statement query(db, sql);
+        while (query.executeStep())
+            out.insert(text(query.getColumn(0)));
+        return out;
+    };
     QStringList problems;
     for (int w : kWarehouses) {
-        SQLite::Statement orphans(db, "select BG_checkoutListId from " + tableName(TableFamily::checkoutlist, w)
-                                          + " l where not exists (select 1 from "
-                                          + tableName(TableFamily::checkoutgoods, w)
-                                          + " g where g.BG_hzt = l.BG_checkoutListId)");
-        while (orphans.executeStep())
-            problems.append(QStringLiteral("order %1 in warehouse %2 has no lines").arg(text(orphans.getColumn(0))).arg(w));
-        SQLite::Statement lines(db, "select distinct BG_hzt from " + tableName(TableFamily::checkoutgoods, w)
-                                        + " g where not exists (select 1 from "
-                                        + tableName(TableFamily::checkoutlist, w)
-                                        + " l where g.BG_hzt = l.BG_checkoutListId)");
-        while (lines.executeStep())
-            problems.append(QStringLiteral("lines of order %1 in warehouse %2 without their order")
-                                .arg(text(lines.getColumn(0)))
-                                .arg(w));
+        const std::set<QString> orders =
+            ids("select BG_checkoutListId from " + tableName(TableFamily::checkoutlist, w));
+        const std::set<QString> lined = ids("select distinct BG_hzt from " + tableName(TableFamily::checkoutgoods, w));
+        for (const QString& id : orders) {
+            if (!lined.count(id))
+                problems.append(QStringLiteral("order %1 in warehouse %2 has no lines").arg(id).arg(w));
+        }
+        for (const QString& id : lined) {
+            if (!orders.count(id))
+                problems.append(QStringLiteral("lines of order %1 in warehouse %2 without their order").arg(id).arg(w));
+        }
     }
     return problems;
 }
@@ -510,7 +515,10 @@ void CrashSafetyTest::killedBookingsLeaveWholeData()
         } else {
             failures.append(QStringLiteral("round %1 (seed %2):\n  ").arg(round).arg(seed)
                             + problems.join(QStringLiteral("\n  ")));
+            qWarning().noquote() << failures.last();
         }
+        if (round % 100 == 0)
+            qInfo().noquote() << QStringLiteral("%1 kills, %2 failed rounds").arg(round).arg(failures.size());
     }
     qInfo().noquote() << QStringLiteral("kills survived: %1 of %2; failed rounds: %3; bookings reported: %4; "
                                         "kills inside a booking: %5 (committed but unreported: %6); %7 s")
