@@ -18,6 +18,9 @@ public:
     SupportDirectoryLock(const SupportDirectoryLock&) = delete;
     SupportDirectoryLock& operator=(const SupportDirectoryLock&) = delete;
 
+    // How old a lock file that names no holder must be before it counts as stale.
+    static constexpr int kUnnamedLockAgeMs = 5000;
+
     // Waits at most `timeoutMs` for another holder to let go.
     bool tryLock(int timeoutMs = 0);
     bool isLocked() const;
@@ -26,5 +29,7 @@ public:
     QString holder() const;
 
 private:
+    bool removeUnnamedLock();
+
     std::unique_ptr<QLockFile> m_lock;
 };
