@@ -159,8 +159,9 @@ void TestNativeChannels::socketLivesInTheUsersRuntimeDirectory()
     QTemporaryDir support;
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+    // Sockets only: other tests running beside this one make and remove folders there.
     const auto inTmp = [] {
-        return QDir(QDir::tempPath()).entryList({QStringLiteral("stockmere-*")}, QDir::System | QDir::AllEntries);
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("stockmere-*")}, QDir::System);
     };
     const QStringList before = inTmp();
     {
