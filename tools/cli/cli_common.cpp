@@ -6,6 +6,7 @@
 #include "models/app_settings_model.h"
 #include "models/warehouse_model.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <SQLiteCpp/Database.h>
@@ -70,6 +71,56 @@ CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name,
 CLI::Option* repeatable(CLI::Option* option)
 {
     return option->expected(1)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+namespace {
+
+std::optional<QDate> dateOption(const std::string& text, const char* option)
+{
+    if (text.empty())
+        return std::nullopt;
+    const QDate date = QDate::fromString(QString::fromStdString(text), Qt::ISODate);
+    if (!date.isValid())
+        throw UsageError(std::string(option) + " needs a date as YYYY-MM-DD, not \"" + text + "\"");
+    return date;
+}
+
+// Each value once, in the order given.
+QStringList distinctList(const std::vector<std::string>& values)
+{
+    QStringList list;
+    for (const std::string& value : values) {
+        const QString text = QString::fromStdString(value);
+        if (!list.contains(text))
+            list.append(text);
+    }
+    return list;
+}
+
+} // namespace
+
+void RecordFilterOptions::addTo(CLI::App* command, const char* partyHelp)
+{
+    command->add_option("--from", from, "First day, YYYY-MM-DD");
+    command->add_option("--to", to, "Last day, YYYY-MM-DD");
+    command->add_option("--keyword", keyword, "Text in name, kind, mark, barcode, tag or party");
+    repeatable(command->add_option("--kind", kinds, "Only this kind (repeatable)"));
+    repeatable(command->add_option("--name", names, "Only goods of this name (repeatable)"));
+    repeatable(command->add_option("--party", parties, partyHelp));
+}
+
+StatisticsFilter RecordFilterOptions::filter() const
+{
+    StatisticsFilter filter;
+    filter.startDate = dateOption(from, "--from");
+    filter.endDate = dateOption(to, "--to");
+    if (filter.startDate && filter.endDate && *filter.startDate > *filter.endDate)
+        throw UsageError("--from " + from + " is after --to " + to);
+    filter.keyword = QString::fromStdString(keyword);
+    filter.kinds = distinctList(kinds);
+    filter.names = distinctList(names);
+    filter.parties = distinctList(parties);
+    return filter;
 }
 
 Source openSource(const Options& options, const Command& command)

@@ -4,6 +4,7 @@
 // works on, the exit statuses and JSON output.
 #include "database/local_database.h"
 #include "database/support_directory_lock.h"
+#include "features/warehouse/models/statistics_records.h"
 #include "features/warehouse/models/warehouse_records.h"
 
 #include <CLI/CLI.hpp>
@@ -85,6 +86,21 @@ CLI::App* addCommandWritingWhen(CLI::App& cli, Chosen& chosen, const char* name,
 CLI::Option* repeatable(CLI::Option* option);
 
 Source openSource(const Options& options, const Command& command);
+
+// The records views' filter as options: --from/--to (YYYY-MM-DD), --keyword and the
+// repeatable --kind, --name, --party.
+struct RecordFilterOptions {
+    std::string from;
+    std::string to;
+    std::string keyword;
+    std::vector<std::string> kinds;
+    std::vector<std::string> names;
+    std::vector<std::string> parties;
+
+    void addTo(CLI::App* command, const char* partyHelp);
+    // Throws UsageError on a date that is not one or a range that ends before it starts.
+    StatisticsFilter filter() const;
+};
 
 // The goods type of its name (goodsTypeName).
 std::optional<GoodsType> goodsTypeFromName(const QString& name);

@@ -44,12 +44,7 @@ struct FileArgs {
     bool force = false;
     bool noDownload = false;
     std::string records = "inventory";
-    std::string from;
-    std::string to;
-    std::string keyword;
-    std::vector<std::string> kinds;
-    std::vector<std::string> names;
-    std::vector<std::string> parties;
+    RecordFilterOptions filter;
 };
 FileArgs g_args;
 
@@ -249,41 +244,6 @@ int runImport(Source& source, const Options& options)
     return kExitOk;
 }
 
-std::optional<QDate> dateArg(const std::string& text, const char* option)
-{
-    if (text.empty())
-        return std::nullopt;
-    const QDate date = QDate::fromString(QString::fromStdString(text), Qt::ISODate);
-    if (!date.isValid())
-        throw UsageError(std::string(option) + " wants a date as YYYY-MM-DD, not " + text);
-    return date;
-}
-
-QStringList listArg(const std::vector<std::string>& values)
-{
-    QStringList list;
-    for (const std::string& value : values) {
-        const QString text = QString::fromStdString(value);
-        if (!list.contains(text))
-            list << text;
-    }
-    return list;
-}
-
-StatisticsFilter filterArgs()
-{
-    StatisticsFilter filter;
-    filter.startDate = dateArg(g_args.from, "--from");
-    filter.endDate = dateArg(g_args.to, "--to");
-    if (filter.startDate && filter.endDate && *filter.startDate > *filter.endDate)
-        throw UsageError("--from " + g_args.from + " is after --to " + g_args.to);
-    filter.keyword = QString::fromStdString(g_args.keyword);
-    filter.kinds = listArg(g_args.kinds);
-    filter.names = listArg(g_args.names);
-    filter.parties = listArg(g_args.parties);
-    return filter;
-}
-
 // A sheet holds 1,048,576 rows; the records start in row 4.
 constexpr int kMostSheetRecords = 1048576 - 3;
 
@@ -304,7 +264,7 @@ int runExport(Source& source, const Options& options)
 {
     const QString target = outputPath(source);
     const bool inventory = g_args.records == "inventory";
-    StatisticsFilter filter = filterArgs();
+    StatisticsFilter filter = g_args.filter.filter();
     if (inventory && !filter.isEmpty())
         throw UsageError("the filter options are for --records in or out; the inventory exports every goods");
     // The support directory's settings shape the lists and the sheet as in the application.
@@ -463,13 +423,7 @@ void addFileCommands(CLI::App& cli, Chosen& chosen)
                         "Pictures from the synced goods icons only; none fetched over the network");
     exporting->add_option("--records", g_args.records, "inventory (default), in (stock-in) or out (stock-out)")
         ->check(CLI::IsMember({"inventory", "in", "out"}));
-    exporting->add_option("--from", g_args.from, "Records from this day on (YYYY-MM-DD)");
-    exporting->add_option("--to", g_args.to, "Records up to this day (YYYY-MM-DD)");
-    exporting->add_option("--keyword", g_args.keyword, "Records whose goods name, kind, barcode, tag, mark or party contain it");
-    exporting->add_option("--kind", g_args.kinds, "Only this goods kind (repeatable)")->allow_extra_args(false);
-    exporting->add_option("--name", g_args.names, "Only this goods name (repeatable)")->allow_extra_args(false);
-    exporting->add_option("--party", g_args.parties, "Only this customer (out) or supplier (in) (repeatable)")
-        ->allow_extra_args(false);
+    g_args.filter.addTo(exporting, "Only this customer (out) or supplier (in) (repeatable)");
 
     CLI::App* backup = addCommand(cli, chosen, "backup", "Write the encrypted backup of the whole database",
                                   runBackup, false);

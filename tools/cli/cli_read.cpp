@@ -26,12 +26,7 @@ struct DetailOptions {
 
 struct RecordsOptions {
     std::string direction;
-    std::string from;
-    std::string to;
-    std::string keyword;
-    std::vector<std::string> kinds;
-    std::vector<std::string> names;
-    std::vector<std::string> parties;
+    RecordFilterOptions filter;
     int page = 1;
 } g_records;
 
@@ -43,27 +38,6 @@ QString goodsType(const WarehouseRecord& record)
                          : record.isFresh ? GoodsType::date
                          : record.hasSpecs ? GoodsType::spec
                                            : GoodsType::normal);
-}
-
-QStringList qtList(const std::vector<std::string>& values)
-{
-    QStringList list;
-    for (const std::string& value : values) {
-        const QString text = QString::fromStdString(value);
-        if (!list.contains(text))
-            list.append(text);
-    }
-    return list;
-}
-
-std::optional<QDate> dateOption(const std::string& text, const char* option)
-{
-    if (text.empty())
-        return std::nullopt;
-    const QDate date = QDate::fromString(QString::fromStdString(text), Qt::ISODate);
-    if (!date.isValid())
-        throw UsageError(std::string(option) + " needs a date as YYYY-MM-DD, not \"" + text + "\"");
-    return date;
 }
 
 int runInventory(Source& source, const Options& options)
@@ -266,15 +240,7 @@ int runDetail(Source& source, const Options& options)
 int runRecords(Source& source, const Options& options)
 {
     const bool out = g_records.direction == "out";
-    StatisticsFilter filter;
-    filter.startDate = dateOption(g_records.from, "--from");
-    filter.endDate = dateOption(g_records.to, "--to");
-    if (filter.startDate && filter.endDate && *filter.startDate > *filter.endDate)
-        throw UsageError("--from " + g_records.from + " is after --to " + g_records.to);
-    filter.keyword = QString::fromStdString(g_records.keyword);
-    filter.kinds = qtList(g_records.kinds);
-    filter.names = qtList(g_records.names);
-    filter.parties = qtList(g_records.parties);
+    const StatisticsFilter filter = g_records.filter.filter();
     const int offset = (g_records.page - 1) * WarehouseRepository::kPageSize;
 
     WarehouseRepository repository(*source.database);
@@ -445,13 +411,7 @@ void addReadCommands(CLI::App& cli, Chosen& chosen)
     records->add_option("direction", g_records.direction, "in or out")
         ->required()
         ->check(CLI::IsMember({"in", "out"}));
-    records->add_option("--from", g_records.from, "First day, YYYY-MM-DD");
-    records->add_option("--to", g_records.to, "Last day, YYYY-MM-DD");
-    records->add_option("--keyword", g_records.keyword, "Text in name, kind, mark, barcode, tag or party");
-    repeatable(records->add_option("--kind", g_records.kinds, "Only this kind (repeatable)"));
-    repeatable(records->add_option("--name", g_records.names, "Only goods of this name (repeatable)"));
-    repeatable(records->add_option("--party", g_records.parties,
-                                   "Only this supplier (in) or customer (out) (repeatable)"));
+    g_records.filter.addTo(records, "Only this supplier (in) or customer (out) (repeatable)");
     records->add_option("--page", g_records.page, "Page, from 1")->check(CLI::Range(1, 1000000));
 
     addCommand(cli, chosen, "orders", "The cashier's orders, newest first (lines with --json)", runOrders, false)
