@@ -407,6 +407,28 @@ private slots:
         QCOMPARE(WarehouseRepository(database).fetchProductDetail("饮料", "可乐", 1)->count, 6.0);
     }
 
+    void slowInputDoesNotHoldTheLock()
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_DATA_HOME", m_dir.filePath("xdg"));
+        process.setProcessEnvironment(env);
+        process.start(STOCKMERE_CLI_BIN, {"--data", m_dir.path(), "stock-in", "--stdin"});
+        QVERIFY(process.waitForStarted());
+        // While the JSON is still on its way the application can start.
+        QTest::qWait(300);
+        {
+            SupportDirectoryLock application(m_dir.path());
+            QVERIFY(application.tryLock());
+        }
+        process.write(R"({"kind": "饮料", "name": "可乐", "count": 1})");
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        LocalDatabase database(m_dir.path());
+        QCOMPARE(WarehouseRepository(database).fetchProductDetail("饮料", "可乐", 1)->count, 6.0);
+    }
+
     void staleLockOfAKilledHolderIsTaken()
     {
         int ready[2];

@@ -12,6 +12,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <iostream>
+#include <iterator>
 
 namespace Cli {
 
@@ -33,6 +34,12 @@ GoodsType detailType(const ProductDetail& detail)
     if (detail.isSpec())
         return GoodsType::spec;
     return GoodsType::normal;
+}
+
+const std::string& standardInput()
+{
+    static const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    return text;
 }
 
 std::string utf8(const QString& text)

@@ -107,6 +107,10 @@ std::optional<GoodsType> goodsTypeFromName(const QString& name);
 // As the readers decide it: serial codes first, then the dated flag, then specifications.
 GoodsType detailType(const ProductDetail& detail);
 
+// Everything on standard input, read once. main reads it before a write takes
+// the lock, so a slow pipe never keeps the application waiting.
+const std::string& standardInput();
+
 std::string utf8(const QString& text);
 Json optionalNumber(std::optional<double> value);
 void printJson(const Json& json);

@@ -160,9 +160,8 @@ Json readInput(bool fromStdin, const Json& fromOptions, bool optionsGiven)
     }
     if (optionsGiven)
         throw UsageError("--stdin takes the whole booking from JSON; leave out the other options");
-    const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     try {
-        return Json::parse(text);
+        return Json::parse(standardInput());
     } catch (const Json::parse_error& e) {
         throw UsageError(std::string("bad JSON on stdin: ") + e.what());
     }

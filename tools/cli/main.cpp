@@ -59,6 +59,12 @@ int main(int argc, char** argv)
     if (!chosen)
         return kExitBadInput;
 
+    // A booking's JSON is read before its lock is taken.
+    for (const CLI::App* sub : cli.get_subcommands()) {
+        if (sub->get_option_no_throw("--stdin") && sub->count("--stdin") > 0)
+            standardInput();
+    }
+
     try {
         Source source = openSource(options, *chosen);
         return chosen->run(source, options);
