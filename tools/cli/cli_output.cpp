@@ -1,5 +1,7 @@
 #include "cli_output.h"
 
+#include "utils/number_text.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -55,12 +57,5 @@ QString numberText(double value, int decimals)
 {
     if (std::abs(value) < 0.5 * std::pow(10.0, -decimals))
         value = 0; // no "-0"
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return NumberText::compactNumber(value, decimals);
 }

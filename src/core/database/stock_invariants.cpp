@@ -29,6 +29,18 @@ QString number(double value)
     return QString::number(value, 'g', 15);
 }
 
+// An error whatever other editions do: no booking takes a count below zero.
+InvariantBreach negativeCount(const QString& kind, const QString& name, double count, const QString& message)
+{
+    InvariantBreach breach;
+    breach.rule = QStringLiteral("negative-count");
+    breach.goodsKind = kind;
+    breach.goodsName = name;
+    breach.actual = count;
+    breach.message = message;
+    return breach;
+}
+
 // A goods count against the sum of its parts: below is a plain-count sale of
 // another edition (warning), above is an error.
 void compareParts(QList<InvariantBreach>& out, const QString& rule, const QString& parts, const QString& kind,
@@ -94,13 +106,8 @@ QList<InvariantBreach> StockInvariants::check(SQLite::Database& db, int warehous
                 const QString name = query.text(1);
                 batchSums[goodsKey(kind, name)] += count;
                 if (count < -kTolerance) {
-                    InvariantBreach breach;
-                    breach.rule = QStringLiteral("negative-count");
-                    breach.goodsKind = kind;
-                    breach.goodsName = name;
-                    breach.actual = count;
-                    breach.message = QStringLiteral("batch %1 has count %2").arg(query.text(3), number(count));
-                    out.append(breach);
+                    out.append(negativeCount(kind, name, count,
+                                             QStringLiteral("batch %1 has count %2").arg(query.text(3), number(count))));
                 }
             }
         }
@@ -113,13 +120,7 @@ QList<InvariantBreach> StockInvariants::check(SQLite::Database& db, int warehous
         const QString name = goods.text(1);
         const double count = WarehouseRecord::parseDouble(goods.text(2));
         if (count < -kTolerance) {
-            InvariantBreach breach;
-            breach.rule = QStringLiteral("negative-count");
-            breach.goodsKind = kind;
-            breach.goodsName = name;
-            breach.actual = count;
-            breach.message = QStringLiteral("count %1 is negative").arg(number(count));
-            out.append(breach);
+            out.append(negativeCount(kind, name, count, QStringLiteral("count %1 is negative").arg(number(count))));
         }
         if (!goods.text(5).trimmed().isEmpty()) {
             const double codes = double(WarehouseRepository::splitSerialCodes(goods.text(6)).size());
@@ -135,14 +136,9 @@ QList<InvariantBreach> StockInvariants::check(SQLite::Database& db, int warehous
                 for (const SpecItem& spec : specs) {
                     sum += spec.count;
                     if (spec.count < -kTolerance) {
-                        InvariantBreach breach;
-                        breach.rule = QStringLiteral("negative-count");
-                        breach.goodsKind = kind;
-                        breach.goodsName = name;
-                        breach.actual = spec.count;
-                        breach.message = QStringLiteral("specification %1 has count %2")
-                                             .arg(spec.label(), number(spec.count));
-                        out.append(breach);
+                        out.append(negativeCount(kind, name, spec.count,
+                                                 QStringLiteral("specification %1 has count %2")
+                                                     .arg(spec.label(), number(spec.count))));
                     }
                 }
                 compareParts(out, QStringLiteral("spec-count"), QStringLiteral("its specifications"), kind, name,
